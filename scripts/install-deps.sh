@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs everything the project needs on a Debian 12 machine. Safe to run again: it installs
+# only what is missing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config git python3
+    libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
+    libssl-dev openssl zlib1g-dev libbz2-dev libzstd-dev libbrotli-dev libutf8proc-dev libidn2-dev
+    libgtest-dev googletest
+    libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth x11-utils xdotool
+    clang libclang-rt-14-dev
+    zip unzip libarchive-tools p7zip-full curl tinyproxy util-linux
+    chromium
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+
+# Node.js may come from another source than Debian's (with npm inside); take Debian's only when absent.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+
+if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    sudo_cmd=()
+    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+fi
+
+# tinyproxy's packaged service is not wanted: tests start their own on loopback.
+if command -v systemctl >/dev/null 2>&1 && systemctl is-active --quiet tinyproxy 2>/dev/null; then
+    systemctl stop tinyproxy || true
+fi
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+if [[ -f "$top/ui/package-lock.json" ]]; then
+    (cd "$top/ui" && npm ci --no-audit --no-fund --loglevel=error)
+fi

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the project and runs every test: the sanitizer build runs the whole suite, the
+# optimised build is built too (and runs the window tests, whose toolkit is not ours to chase).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake --preset asan -G Ninja -DVELQA_WERROR=ON
+cmake --build --preset asan -j "$jobs"
+cmake --preset default -G Ninja -DVELQA_WERROR=ON
+cmake --build --preset default -j "$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --preset asan -j "$jobs" --label-exclude window
+ctest --preset default -j "$jobs" --label-regex window --no-tests=ignore
