@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@ namespace {
 
 using testing::bytes_of;
 using testing::compressed;
+using testing::dist_file;
 using testing::TestEntry;
 using testing::TestStore;
 
@@ -28,12 +27,6 @@ const std::vector<std::string> kPagePaths{
     "/kiosk.svg",
 };
 
-std::vector<std::uint8_t> dist_file(const std::string& path) {
-    std::ifstream in(std::string(VELQA_SOURCE_DIR) + "/dist" + path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(EmbeddedAssets, HoldsExactlyThePageFilesAsBuilt) {
     const EmbeddedAssets& store = embedded_assets();
     EXPECT_EQ(store.files().size(), kPagePaths.size());
@@ -41,7 +34,7 @@ TEST(EmbeddedAssets, HoldsExactlyThePageFilesAsBuilt) {
         const StoredFile* file = store.find(path);
         ASSERT_NE(file, nullptr) << path;
         EXPECT_EQ(file->path, path);
-        EXPECT_EQ(store.read(path), dist_file(path)) << path;
+        EXPECT_EQ(store.read(path), dist_file(path.substr(1))) << path;
     }
 }
 

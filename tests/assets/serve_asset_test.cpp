@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,16 +13,11 @@ namespace {
 
 using testing::bytes_of;
 using testing::compressed;
+using testing::dist_file;
 using testing::TestStore;
 
 const std::vector<std::pair<std::string, std::string>> kHeaders{
     {"Access-Control-Allow-Origin", "kiosk://localhost"}};
-
-std::vector<std::uint8_t> dist_file(const std::string& path) {
-    std::ifstream in(std::string(VELQA_SOURCE_DIR) + "/dist/" + path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Served {
     AssetResponse response;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "brotli_encode.h"
 #include "perfect_hash.h"
 
@@ -15,6 +18,13 @@ std::vector<std::uint8_t> compressed(std::string_view text) {
     auto brotli = tools::brotli_compress(bytes_of(text));
     EXPECT_TRUE(brotli.has_value());
     return brotli.value_or(std::vector<std::uint8_t>{});
+}
+
+std::vector<std::uint8_t> dist_file(std::string_view path) {
+    const std::string name = std::string(VELQA_SOURCE_DIR) + "/dist/" + std::string(path);
+    std::ifstream in(name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TestStore::TestStore(std::vector<TestEntry> entries)

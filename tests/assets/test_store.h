@@ -1,5 +1,6 @@
-// A store built in the test from paths and stored bytes (a Brotli stream, or anything else to
-// stand for a damaged file), through the same perfect-hash search the generator uses.
+// The page's committed files, and a store built in the test from paths and stored bytes (a Brotli
+// stream, or anything else to stand for a damaged file), through the same perfect-hash search the
+// generator uses.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ struct TestEntry {
 
 std::vector<std::uint8_t> bytes_of(std::string_view text);
 std::vector<std::uint8_t> compressed(std::string_view text);
+
+// The bytes of a file of the committed page folder dist/, by its path below it.
+std::vector<std::uint8_t> dist_file(std::string_view path);
 
 class TestStore {
   public:
