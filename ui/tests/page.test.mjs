@@ -101,7 +101,8 @@ function strip_points(l) {
 function covered_points(l) {
   return {
     logo: centre_of(l.logo),
-    "text block": { x: (l.text_block.left + l.text_block.right) / 2, y: l.text_block.bottom - 2 },
+    // Beside the symbol, between the heading and the line breaks: the block itself, no child.
+    "text block": { x: l.text_block.left + 10, y: l.heading.bottom + 10 },
     heading: centre_of(l.heading),
     line: centre_of(l.line),
   };
@@ -192,12 +193,18 @@ describe("the page in the shell", () => {
   });
 
   test("a press on the logo, the text block or the texts asks nothing", async () => {
+    const pressed = {};
     for (const [where, point] of Object.entries(covered_points(await layout(view.page)))) {
+      pressed[where] = await view.page.evaluate(({ x, y }) => {
+        const element = document.elementFromPoint(x, y);
+        return element.hasAttribute("data-kiosk-drag-region") ? "the drag region" : element.tagName;
+      }, point);
       await view.page.mouse.move(point.x, point.y);
       await view.page.mouse.down();
       await view.page.mouse.up();
       assert.deepEqual(await messages(view.page), [], where);
     }
+    assert.deepEqual(pressed, { logo: "IMG", "text block": "DIV", heading: "H3", line: "H4" });
   });
 
   test("a primary press while another button is held asks nothing", async () => {
