@@ -42,9 +42,9 @@ Expected<void, OsError> delete_file(const std::filesystem::path& path);
 
 // Removes a directory and everything below it, entries before their directory. The path is
 // opened without following a link; a path that is not a directory fails with the system's error
-// for an invalid directory name. A link below is removed as a link and its target never entered.
-// Stops at the first entry that cannot be deleted, with that entry's error; what was deleted
-// before stays deleted.
+// for an invalid directory name. A link below is removed as a link and its target never entered;
+// read-only entries are deleted too. Stops at the first entry that cannot be deleted, with that
+// entry's error; what was deleted before stays deleted.
 Expected<void, OsError> remove_tree(const std::filesystem::path& path);
 
 }  // namespace velqa::platform
