@@ -21,7 +21,7 @@ struct DirectoryEntry {
 
 // An open listing of one folder; "." and ".." are skipped. Closed when it goes away.
 class DirectoryListing {
-public:
+  public:
     static Expected<DirectoryListing, OsError> open(const std::filesystem::path& folder);
 
     DirectoryListing(DirectoryListing&&) noexcept;
@@ -31,7 +31,7 @@ public:
     // The next entry, nothing once the listing is exhausted, or the error of a failed read.
     Expected<std::optional<DirectoryEntry>, OsError> next();
 
-private:
+  private:
     struct State;
     explicit DirectoryListing(std::unique_ptr<State> state);
     std::unique_ptr<State> m_state;
