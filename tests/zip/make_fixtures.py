@@ -94,6 +94,7 @@ def main():
             os.remove(os.path.join(out, piece))
     zip_tool("split.zip", "-0", "-s", "64k", files=("noise.bin",))
     zip_tool("hello.zip", files=("hello.txt",))
+    zip_tool("hello_bzip2.zip", "-Z", "bzip2", files=("hello.txt",))
 
     zipfile_archive("name_dotdot.zip", [("../x", b"x")])
     zipfile_archive("name_inner_dotdot.zip", [("a/../x", b"x")])

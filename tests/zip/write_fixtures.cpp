@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
                                              {"dir/big.bin", big, 93},
                                              {"empty.txt", "", 93}},
                                             Zip64Fields::No));
+    write_file(dir + "/hello_zstd.zip", write_zip({{"hello.txt", hello, 93}}, Zip64Fields::No));
     write_file(dir + "/zstd_frames.zip",
                write_zip({{"big.bin", big, 93, 3}, {"hello.txt", hello, 93, 4}}, Zip64Fields::No));
     write_file(
