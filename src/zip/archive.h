@@ -19,6 +19,9 @@ class ZipArchive {
     static Expected<ZipArchive, ZipError> open(platform::File file);
 
     const std::vector<ZipEntry>& entries() const { return m_entries; }
+    // The archive's file, for reading single entries (see entry_reader.h).
+    const platform::File& file() const { return m_file; }
+    std::uint64_t file_size() const { return m_file_size; }
 
     // Writes every entry below `directory` in central-directory order: directory entries as
     // directories, every other entry as a plain file (missing parents created, an existing file
