@@ -96,6 +96,12 @@ def main():
     zip_tool("hello.zip", files=("hello.txt",))
     zip_tool("hello_bzip2.zip", "-Z", "bzip2", files=("hello.txt",))
 
+    # Written to a pipe, zip cannot go back to fill in the local headers' sizes: they stay zero,
+    # with the real ones in a data descriptor after the data and in the central directory.
+    with open(os.path.join(out, "streamed.zip"), "wb") as streamed:
+        subprocess.run("zip -q -X - hello.txt big.bin | cat", shell=True, cwd=tree, stdout=streamed,
+                       check=True)
+
     zipfile_archive("name_dotdot.zip", [("../x", b"x")])
     zipfile_archive("name_inner_dotdot.zip", [("a/../x", b"x")])
     zipfile_archive("name_climb.zip", [("a/../../x", b"x")])
@@ -133,6 +139,10 @@ def main():
         size = struct.unpack_from("<I", data, central + 20)[0]
         set_u32(data, central + 20, size // 2)
 
+    def wrong_local_sizes(data):
+        set_u32(data, 18, 1)
+        set_u32(data, 22, 0xFFFFFFFF)
+
     def local_signature(data):
         data[0:4] = b"PK\x09\x09"
 
@@ -149,6 +159,7 @@ def main():
     patched("hello.zip", "method_14.zip", method_14)
     patched("hello.zip", "bad_deflate_data.zip", bad_deflate_data)
     patched("hello.zip", "short_compressed_size.zip", short_compressed_size)
+    patched("hello.zip", "wrong_local_sizes.zip", wrong_local_sizes)
     patched("hello.zip", "bad_local_signature.zip", local_signature)
     patched("hello.zip", "bad_central_signature.zip", central_signature)
     patched("hello.zip", "directory_outside.zip", directory_outside)

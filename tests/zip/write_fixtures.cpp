@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     write_file(
         dir + "/zstd_corrupt.zip",
         write_zip({{"hello.txt", hello, 93, 1, std::string("not a zstd frame")}}, Zip64Fields::No));
+    WriterEntry aes{"hello.txt", hello, 99};
+    aes.aes_extra = true;
+    write_file(dir + "/aes.zip", write_zip({aes}, Zip64Fields::No));
     write_file(dir + "/zip64_central.zip",
                write_zip({{"hello.txt", hello, 0}, {"big.bin", big, 93}}, Zip64Fields::Yes));
     return 0;

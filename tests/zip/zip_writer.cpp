@@ -54,6 +54,15 @@ std::string write_zip(const std::vector<WriterEntry>& entries, Zip64Fields zip64
                                              static_cast<uInt>(entry.data.size())));
         const std::uint64_t offset = out.size();
         const bool wide = zip64 == Zip64Fields::Yes;
+        std::string aes;
+        if (entry.aes_extra) {
+            put16(aes, 0x9901);
+            put16(aes, 7);
+            put16(aes, 2);  // AE-2
+            aes += "AE";
+            aes.push_back(3);  // 256-bit key
+            put16(aes, 0);     // the method inside: stored
+        }
 
         put32(out, 0x04034b50);
         put16(out, wide ? 45 : 20);
@@ -64,8 +73,9 @@ std::string write_zip(const std::vector<WriterEntry>& entries, Zip64Fields zip64
         put32(out, static_cast<std::uint32_t>(compressed.size()));
         put32(out, static_cast<std::uint32_t>(entry.data.size()));
         put16(out, static_cast<std::uint32_t>(entry.name.size()));
-        put16(out, 0);
+        put16(out, static_cast<std::uint32_t>(aes.size()));
         out += entry.name;
+        out += aes;
         out += compressed;
 
         put32(central, 0x02014b50);
@@ -78,7 +88,7 @@ std::string write_zip(const std::vector<WriterEntry>& entries, Zip64Fields zip64
         put32(central, wide ? 0xFFFFFFFF : static_cast<std::uint32_t>(compressed.size()));
         put32(central, wide ? 0xFFFFFFFF : static_cast<std::uint32_t>(entry.data.size()));
         put16(central, static_cast<std::uint32_t>(entry.name.size()));
-        put16(central, wide ? 4 + 24 : 0);
+        put16(central, static_cast<std::uint32_t>((wide ? 4 + 24 : 0) + aes.size()));
         put16(central, 0);  // comment
         put16(central, 0);  // disk
         put16(central, 0);  // internal attributes
@@ -92,6 +102,7 @@ std::string write_zip(const std::vector<WriterEntry>& entries, Zip64Fields zip64
             put64(central, compressed.size());
             put64(central, offset);
         }
+        central += aes;
     }
 
     const std::uint64_t central_offset = out.size();

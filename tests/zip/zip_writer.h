@@ -1,5 +1,5 @@
 // A small ZIP writer for test fixtures that no tool at hand makes: Zstandard entries (method 93),
-// several zstd frames in one entry, and ZIP64 fields in the central directory.
+// several zstd frames in one entry, ZIP64 fields in the central directory, an AES extra field.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@ struct WriterEntry {
     int zstd_frames = 1;
     // Written in place of the compressed data, to make a damaged entry.
     std::optional<std::string> raw_data = std::nullopt;
+    // Adds the AES extra field (0x9901) that WinZip's encryption writes, without flag bit 0.
+    bool aes_extra = false;
 };
 
 enum class Zip64Fields { No, Yes };
