@@ -17,13 +17,16 @@ Expected<void, ZipError> decode_all(const velqa::zip::ZipArchive& archive) {
     velqa::zip::EntryReader reader(archive.file(), archive.file_size());
     const auto discard = [](std::span<const std::byte>) -> Expected<void, ZipError> { return {}; };
     for (const auto& entry : archive.entries()) {
-        if (entry.is_directory()) continue;
-        if (auto header = reader.read_local_header(entry); !header) return header;
+        if (entry.is_directory())
+            continue;
+        if (auto header = reader.read_local_header(entry); !header)
+            return header;
         auto* decompressor = reader.decompressor_for(entry.method);
         if (decompressor == nullptr) {
             return velqa::unexpected(ZipError::unsupported("Compression method not supported"));
         }
-        if (auto read = reader.read_data(entry, *decompressor, discard); !read) return read;
+        if (auto read = reader.read_data(entry, *decompressor, discard); !read)
+            return read;
     }
     return {};
 }
@@ -33,8 +36,9 @@ Expected<void, ZipError> decode_all(const velqa::zip::ZipArchive& archive) {
 int main(int argc, char** argv) {
     const bool decode_only = argc == 3 && std::string_view(argv[1]) == "--decode-only";
     if (argc != 3) {
-        std::fprintf(stderr, "usage: velqa-extract <package> <directory>\n"
-                             "       velqa-extract --decode-only <package>\n");
+        std::fprintf(stderr,
+                     "usage: velqa-extract <package> <directory>\n"
+                     "       velqa-extract --decode-only <package>\n");
         return 2;
     }
     auto file = velqa::platform::File::open_for_reading(decode_only ? argv[2] : argv[1]);

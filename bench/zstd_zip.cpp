@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     std::vector<fs::path> paths;
-    for (const auto& item : fs::recursive_directory_iterator(root)) paths.push_back(item.path());
+    for (const auto& item : fs::recursive_directory_iterator(root))
+        paths.push_back(item.path());
     std::sort(paths.begin(), paths.end());
 
     std::vector<WriterEntry> entries;
@@ -29,9 +30,8 @@ int main(int argc, char** argv) {
             entries.push_back({name + "/", "", 0});
         } else {
             std::ifstream in(path, std::ios::binary);
-            entries.push_back({name,
-                               {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()},
-                               93});
+            entries.push_back(
+                {name, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, 93});
         }
     }
     std::ofstream(argv[2], std::ios::binary)

@@ -1,10 +1,9 @@
 // bzip2 through libbz2's decompression calls. libbz2 has no reset, so each stream is set up anew.
 #include <bzlib.h>
 
-#include <algorithm>
-#include <climits>
 #include <string>
 
+#include "zip/c_stream.h"
 #include "zip/decompressor.h"
 
 namespace velqa::zip {
@@ -41,17 +40,12 @@ class Bzip2Decompressor final : public Decompressor {
 
     Expected<DecompressStep, ZipError> run(std::span<const std::byte> input,
                                            std::span<std::byte> output, InputEnd) override {
-        m_stream.next_in = reinterpret_cast<char*>(const_cast<std::byte*>(input.data()));
-        m_stream.avail_in = static_cast<unsigned>(std::min<std::size_t>(input.size(), UINT_MAX));
-        m_stream.next_out = reinterpret_cast<char*>(output.data());
-        m_stream.avail_out = static_cast<unsigned>(std::min<std::size_t>(output.size(), UINT_MAX));
-        const unsigned in_before = m_stream.avail_in;
-        const unsigned out_before = m_stream.avail_out;
-        const int code = BZ2_bzDecompress(&m_stream);
+        auto [code, step] =
+            run_c_stream(m_stream, input, output, [this] { return BZ2_bzDecompress(&m_stream); });
         if (code != BZ_OK && code != BZ_STREAM_END)
             return unexpected(bzip2_error(code));
-        return DecompressStep{in_before - m_stream.avail_in, out_before - m_stream.avail_out,
-                              code == BZ_STREAM_END};
+        step.finished = code == BZ_STREAM_END;
+        return step;
     }
 
   private:

@@ -1,9 +1,7 @@
 // Raw deflate through zlib (no zlib or gzip wrapper inside a ZIP entry).
 #include <zlib.h>
 
-#include <algorithm>
-#include <climits>
-
+#include "zip/c_stream.h"
 #include "zip/decompressor.h"
 
 namespace velqa::zip {
@@ -32,20 +30,15 @@ class InflateDecompressor final : public Decompressor {
 
     Expected<DecompressStep, ZipError> run(std::span<const std::byte> input,
                                            std::span<std::byte> output, InputEnd) override {
-        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<std::byte*>(input.data()));
-        m_stream.avail_in = static_cast<uInt>(std::min<std::size_t>(input.size(), UINT_MAX));
-        m_stream.next_out = reinterpret_cast<Bytef*>(output.data());
-        m_stream.avail_out = static_cast<uInt>(std::min<std::size_t>(output.size(), UINT_MAX));
-        const uInt in_before = m_stream.avail_in;
-        const uInt out_before = m_stream.avail_out;
-        const int code = inflate(&m_stream, Z_NO_FLUSH);
+        auto [code, step] = run_c_stream(m_stream, input, output,
+                                         [this] { return inflate(&m_stream, Z_NO_FLUSH); });
         // Z_BUF_ERROR only says that no progress was possible; the caller sees that from the
         // counts.
         if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR) {
             return unexpected(zlib_error(m_stream, code));
         }
-        return DecompressStep{in_before - m_stream.avail_in, out_before - m_stream.avail_out,
-                              code == Z_STREAM_END};
+        step.finished = code == Z_STREAM_END;
+        return step;
     }
 
   private:
