@@ -1,8 +1,8 @@
 #include "platform/posix/registry_record.h"
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
+#include <span>
 
 namespace velqa::platform {
 
@@ -91,9 +91,9 @@ Expected<KeyRecord, OsError> parse_key_record(std::string_view bytes) {
         const auto data = reader.bytes();
         if (!name || !type || !data)
             return unexpected(damaged());
-        std::vector<std::byte> copy(data->size());
-        std::memcpy(copy.data(), data->data(), data->size());
-        record.values.push_back({std::string(*name), *type, std::move(copy)});
+        const auto copy = std::as_bytes(std::span(data->data(), data->size()));
+        record.values.push_back(
+            {std::string(*name), *type, std::vector<std::byte>(copy.begin(), copy.end())});
     }
     if (!reader.at_end())
         return unexpected(damaged());
