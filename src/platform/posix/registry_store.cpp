@@ -24,10 +24,10 @@ int raw(const Descriptor& descriptor) {
     return static_cast<int>(descriptor.get());
 }
 
-Expected<Descriptor, OsError> open_at(int parent, const char* name, int flags) {
+Expected<Descriptor, OsError> open_at(int parent, const char* name, int flags, mode_t mode = 0) {
     int fd;
     do {
-        fd = ::openat(parent, name, flags | O_CLOEXEC);
+        fd = ::openat(parent, name, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return unexpected(OsError::last());
@@ -194,7 +194,7 @@ Expected<KeyRecord, OsError> read_record(int key, std::string_view fallback_name
 
 Expected<void, OsError> write_record(int key, const KeyRecord& record) {
     auto written = [&]() -> Expected<void, OsError> {
-        auto fd = open_at(key, kTemporaryRecord, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+        auto fd = open_at(key, kTemporaryRecord, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
         if (!fd)
             return unexpected(fd.error());
         File file = File::adopt(fd->release());
