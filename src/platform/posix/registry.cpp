@@ -30,6 +30,26 @@ Expected<store::Descriptor, OsError> open_parent(const std::filesystem::path& hi
     return folder;
 }
 
+struct KeyLocation {
+    std::vector<std::string> parts;
+    std::filesystem::path hive;
+};
+
+Expected<KeyLocation, OsError> locate(RegistryRoot root, std::string_view key_path) {
+    auto parts = registry_name::split_key_path(key_path);
+    if (!parts)
+        return unexpected(parts.error());
+    auto hive = store::hive_folder(root);
+    if (!hive)
+        return unexpected(hive.error());
+    return KeyLocation{std::move(*parts), std::move(*hive)};
+}
+
+// The name a key without a record gets: its own last part, or the root's name.
+std::string fallback_name(RegistryRoot root, const std::vector<std::string>& parts) {
+    return parts.empty() ? root_name(root) : parts.back();
+}
+
 auto find_value(std::vector<RegistryValue>& values, std::string_view name) {
     return std::find_if(values.begin(), values.end(), [&](const RegistryValue& value) {
         return registry_name::same_name(value.name, name);
@@ -129,53 +149,48 @@ Expected<std::vector<std::string>, OsError> RegistryKey::subkey_names() const {
 }
 
 Expected<RegistryKey, OsError> open_key_for_reading(RegistryRoot root, std::string_view key_path) {
-    auto parts = registry_name::split_key_path(key_path);
-    if (!parts)
-        return unexpected(parts.error());
-    auto hive = store::hive_folder(root);
-    if (!hive)
-        return unexpected(hive.error());
+    auto location = locate(root, key_path);
+    if (!location)
+        return unexpected(location.error());
+    const auto& [parts, hive] = *location;
     Expected<store::Descriptor, OsError> folder = store::Descriptor();
-    if (parts->empty()) {
-        folder = store::open_folder(*hive, store::Open::Reading);
-    } else if (auto parent = open_parent(*hive, *parts)) {
+    if (parts.empty()) {
+        folder = store::open_folder(hive, store::Open::Reading);
+    } else if (auto parent = open_parent(hive, parts)) {
         folder =
-            store::open_child(static_cast<int>(parent->get()), parts->back(), store::Open::Reading);
+            store::open_child(static_cast<int>(parent->get()), parts.back(), store::Open::Reading);
     } else {
         folder = std::move(parent);
     }
     if (!folder)
         return unexpected(folder.error());
-    const std::string name = parts->empty() ? root_name(root) : parts->back();
     return RegistryKey(std::make_unique<RegistryKey::State>(
-        RegistryKey::State{std::move(*folder), KeyAccess::Read, name}));
+        RegistryKey::State{std::move(*folder), KeyAccess::Read, fallback_name(root, parts)}));
 }
 
 Expected<CreatedKey, OsError> create_key_with_full_access(RegistryRoot root,
                                                           std::string_view key_path) {
-    auto parts = registry_name::split_key_path(key_path);
-    if (!parts)
-        return unexpected(parts.error());
-    auto hive = store::hive_folder(root);
-    if (!hive)
-        return unexpected(hive.error());
-    if (auto made = create_directory_with_parents(*hive); !made)
+    auto location = locate(root, key_path);
+    if (!location)
+        return unexpected(location.error());
+    const auto& [parts, hive] = *location;
+    if (auto made = create_directory_with_parents(hive); !made)
         return unexpected(made.error());
 
     KeyDisposition disposition = KeyDisposition::OpenedExisting;
     Expected<store::Descriptor, OsError> folder = store::Descriptor();
-    if (parts->empty()) {
-        if (auto allowed = store::check_write_access(*hive); !allowed) {
+    if (parts.empty()) {
+        if (auto allowed = store::check_write_access(hive); !allowed) {
             return unexpected(allowed.error());
         }
-        folder = store::open_folder(*hive, store::Open::Reading);
+        folder = store::open_folder(hive, store::Open::Reading);
     } else {
         // Creates every missing key along the path, as the system does.
-        auto parent = store::open_folder(*hive, store::Open::Path);
-        for (std::size_t i = 0; parent && i < parts->size(); ++i) {
+        auto parent = store::open_folder(hive, store::Open::Path);
+        for (std::size_t i = 0; parent && i < parts.size(); ++i) {
             const int parent_fd = static_cast<int>(parent->get());
-            const std::string& part = (*parts)[i];
-            const bool last = i + 1 == parts->size();
+            const std::string& part = (parts)[i];
+            const bool last = i + 1 == parts.size();
             auto child = store::open_child(parent_fd, part, store::Open::Path);
             if (!child && child.error().code() == ENOENT) {
                 auto created = store::create_child(parent_fd, part);
@@ -201,25 +216,22 @@ Expected<CreatedKey, OsError> create_key_with_full_access(RegistryRoot root,
     }
     if (!folder)
         return unexpected(folder.error());
-    const std::string name = parts->empty() ? root_name(root) : parts->back();
-    return CreatedKey{RegistryKey(std::make_unique<RegistryKey::State>(
-                          RegistryKey::State{std::move(*folder), KeyAccess::Full, name})),
+    return CreatedKey{RegistryKey(std::make_unique<RegistryKey::State>(RegistryKey::State{
+                          std::move(*folder), KeyAccess::Full, fallback_name(root, parts)})),
                       disposition};
 }
 
 Expected<void, OsError> delete_key_tree(RegistryRoot root, std::string_view key_path) {
-    auto parts = registry_name::split_key_path(key_path);
-    if (!parts)
-        return unexpected(parts.error());
-    if (parts->empty())
+    auto location = locate(root, key_path);
+    if (!location)
+        return unexpected(location.error());
+    const auto& [parts, hive] = *location;
+    if (parts.empty())
         return unexpected(OsError::from_code(EINVAL));
-    auto hive = store::hive_folder(root);
-    if (!hive)
-        return unexpected(hive.error());
-    auto parent = open_parent(*hive, *parts);
+    auto parent = open_parent(hive, parts);
     if (!parent)
         return unexpected(parent.error());
-    return store::delete_child_tree(static_cast<int>(parent->get()), parts->back());
+    return store::delete_child_tree(static_cast<int>(parent->get()), parts.back());
 }
 
 // ERROR_BAD_FILE_TYPE has no POSIX counterpart; "invalid argument" is the nearest.
