@@ -31,9 +31,13 @@ class RegToolTest : public ::testing::Test {
         arguments.insert(arguments.begin(), VELQA_REG_TOOL);
         return run_program(arguments, {}, input);
     }
+    // The tool runs from a copy in the fixture, as the build folder may be closed to that user.
     RunResult reg_as_nobody(std::vector<std::string> arguments) {
+        const fs::path tool = m_scratch.path() / "velqa-reg";
+        if (!fs::exists(tool))
+            fs::copy_file(VELQA_REG_TOOL, tool);
         arguments.insert(arguments.begin(), {"setpriv", "--reuid=65534", "--regid=65534",
-                                             "--clear-groups", VELQA_REG_TOOL});
+                                             "--clear-groups", tool.string()});
         return run_program(arguments);
     }
     void expect_success(const RunResult& result) {
