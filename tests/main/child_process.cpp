@@ -57,7 +57,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     auto argv = pointers(argv_texts);
     auto envp = pointers(env_texts);
     const int failed =
-        posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawnp(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     close(err_pipe[1]);

@@ -1,5 +1,5 @@
-// Test helper: a program started with exact argument bytes and a chosen environment, its
-// standard output and error collected through pipes.
+// Test helper: a program (looked up on PATH when it has no slash) started with exact argument bytes
+// and a chosen environment, its standard output and error collected through pipes.
 #pragma once
 
 #include <sys/types.h>
