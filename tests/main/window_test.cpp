@@ -177,5 +177,31 @@ TEST_F(KioskWindow, WithoutADisplayTheShellFailsWith101) {
     EXPECT_EQ(done.out, "");
 }
 
+TEST_F(KioskWindow, AWebViewDataFolderThatCannotBeMadeFailsWith101) {
+    std::ofstream(home / "data").put('x');  // a file where the folder's parent should be
+    const Finished done = run_program(fixture, {}, environment());
+    EXPECT_EQ(done.exit_code, 101);
+    const std::string folder = (home / "data" / "velqa.launcher.updater" / "EBWebView").string();
+    // The system's reason follows; which one the platform reports for a file in the way is its own.
+    EXPECT_TRUE(done.err.starts_with(
+        "error while running kiosk application: DataFolder(\"cannot create " + folder + ": "))
+        << done.err;
+    EXPECT_TRUE(done.err.ends_with(")\")\n")) << done.err;
+    EXPECT_EQ(done.err.find('\n'), done.err.size() - 1);
+    EXPECT_EQ(done.out, "");
+}
+
+TEST_F(KioskWindow, NoLocalApplicationDataFolderFailsWith101) {
+    auto without_folders = environment();
+    without_folders["HOME"] = "";
+    without_folders["XDG_DATA_HOME"] = "relative/data";
+    const Finished done = run_program(fixture, {}, without_folders);
+    EXPECT_EQ(done.exit_code, 101);
+    EXPECT_EQ(done.err,
+              "error while running kiosk application: DataFolder(\"no local application-data "
+              "folder\")\n");
+    EXPECT_EQ(done.out, "");
+}
+
 }  // namespace
 }  // namespace velqa::testing
