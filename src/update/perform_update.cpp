@@ -98,7 +98,7 @@ boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
         co_return TaskFailure("failed to open the package " + text::quoted_form(package_path) +
                               ": " + package_file.error().text());
     }
-    auto archive = zip::Archive::open(std::move(*package_file));
+    auto archive = zip::ZipArchive::open(std::move(*package_file));
     if (!archive) {
         co_return TaskFailure("the package " + text::quoted_form(package_path) +
                               " is no readable ZIP archive: " + archive.error().text());
