@@ -1,7 +1,7 @@
 #include "main/run_application.h"
 
 #include "main/application_config.h"
-#include "main/built_in_page.h"
+#include "main/embedded_page.h"
 #include "platform/console.h"
 #include "shell/run.h"
 
@@ -14,7 +14,7 @@ int run_application(std::vector<std::string> command_line, StartTask start_task)
             return on_setup(application, start);
         });
     const shell::ShellError error =
-        shell::run(std::move(builder), application_config(), built_in_page_server());
+        shell::run(std::move(builder), application_config(), embedded_page_server());
     platform::write_stderr("error while running kiosk application: " + error.debug_form() + "\n");
     return shell_failure_exit_code;
 }

@@ -23,19 +23,6 @@ std::string metadata_script(std::string_view window_label) {
            js_string(window_label) + "})});";
 }
 
-std::string drag_region_script() {
-    const std::string attribute = js_string(drag_region_attribute);
-    return "document.addEventListener('mousedown',e=>{"
-           "const t=e.target;"
-           "if(e.button!==0||e.buttons!==1||!t||!t.hasAttribute||!t.hasAttribute(" +
-           attribute +
-           "))return;"
-           "e.preventDefault();"
-           "window." +
-           std::string(bridge_property) +
-           "({cmd:'window',label:window.__KIOSK_METADATA__.currentWindow.label,"
-           "action:e.detail===2?'toggleMaximize':'startDragging'});"
-           "});";
-}
+std::string drag_region_script() { return std::string(drag_region_script_source); }
 
 }  // namespace velqa::shell

@@ -23,6 +23,8 @@ std::string metadata_script(std::string_view window_label);
 
 // A primary-button press alone on an element that itself carries the marker: default prevented,
 // then "startDragging", or "toggleMaximize" for the second press of a double click.
+// The script's source, src/shell/scripts/drag_region.js, built into the program.
 std::string drag_region_script();
+extern const std::string_view drag_region_script_source;
 
 }  // namespace velqa::shell

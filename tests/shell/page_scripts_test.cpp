@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace velqa::shell {
 namespace {
 
@@ -19,14 +22,12 @@ TEST(PageScripts, MetadataNamesTheWindowFrozen) {
     EXPECT_NE(metadata_script("a\"b</script>").find(R"("a\"b</script>")"), std::string::npos);
 }
 
-TEST(PageScripts, DragSupportChecksTheMarkerOnTheTargetItself) {
-    const std::string script = drag_region_script();
-    for (const char* part :
-         {"e.button!==0", "e.buttons!==1", "t.hasAttribute(\"data-kiosk-drag-region\")",
-          "e.preventDefault()", "e.detail===2?'toggleMaximize':'startDragging'",
-          "window.__KIOSK_IPC__("}) {
-        EXPECT_NE(script.find(part), std::string::npos) << part;
-    }
+TEST(PageScripts, DragSupportIsTheScriptFileAndUsesTheShellsNames) {
+    std::ifstream file(VELQA_SOURCE_DIR "/src/shell/scripts/drag_region.js", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(drag_region_script(), source);
+    EXPECT_NE(source.find(drag_region_attribute), std::string::npos);
+    EXPECT_NE(source.find(bridge_property), std::string::npos);
 }
 
 }  // namespace
