@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     zip unzip libarchive-tools p7zip-full time curl tinyproxy util-linux
     chromium
+    imagemagick librsvg2-bin icnsutils
 )
 
 missing=()
