@@ -8,6 +8,7 @@ cd "$top"
 bash scripts/install-deps.sh
 # The committed page must be what its sources build.
 bash scripts/check-page.sh
+bash scripts/check-icons.sh
 
 jobs=$(nproc)
 cmake --preset asan -G Ninja -DVELQA_WERROR=ON

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <boost/json/serialize.hpp>
 
 #include "shell/window_config_json.h"
@@ -75,18 +78,14 @@ TEST(ApplicationConfig, BuildPageInterfaceAndSecurity) {
     EXPECT_FALSE(config.system_tray || config.window_menu);
 }
 
-TEST(ApplicationConfig, DefaultIconIsAnAmberDiscWithAFlameCutOut) {
+TEST(ApplicationConfig, DefaultIconIsThe32PixelRenderingOfTheIconDrawing) {
     const auto icon = application_config().default_window_icon;
     ASSERT_EQ(icon.width, 32u);
     ASSERT_EQ(icon.height, 32u);
-    ASSERT_EQ(icon.rgba.size(), 4096u);
-    const auto alpha = [&](int x, int y) { return icon.rgba[(y * 32 + x) * 4 + 3]; };
-    EXPECT_EQ(alpha(0, 0), 0);     // outside the disc
-    EXPECT_EQ(alpha(4, 16), 255);  // the disc left of the flame
-    EXPECT_EQ(alpha(16, 14), 0);   // the flame's body
-    EXPECT_EQ(std::vector<std::uint8_t>(icon.rgba.begin() + (16 * 32 + 4) * 4,
-                                        icon.rgba.begin() + (16 * 32 + 4) * 4 + 3),
-              (std::vector<std::uint8_t>{0xf5, 0x9e, 0x0b}));
+    std::ifstream file(VELQA_SOURCE_DIR "/icons/32x32.rgba", std::ios::binary);
+    const std::vector<std::uint8_t> rendered((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_EQ(rendered.size(), 4096u);
+    EXPECT_EQ(icon.rgba, rendered);
 }
 
 }  // namespace
