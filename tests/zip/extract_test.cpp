@@ -344,5 +344,22 @@ TEST(ZipArchive, ExtractsTwiceFromTheSameOpenFile) {
     fs::remove_all(target);
 }
 
+TEST(ZipArchive, ExtractsAfterThePackageFileIsDeleted) {
+    // The update removes the temporary directory, package and all, while the archive is open.
+    const fs::path dir =
+        fs::temp_directory_path() / ("velqa-zip-deleted-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fixtures / "deflate.zip", dir / "package.zip");
+    auto file = platform::File::open_for_reading(dir / "package.zip");
+    ASSERT_TRUE(file);
+    auto archive = ZipArchive::open(std::move(*file));
+    ASSERT_TRUE(archive);
+    fs::remove(dir / "package.zip");
+    EXPECT_TRUE(archive->extract(dir / "out"));
+    EXPECT_EQ(read_file(dir / "out" / "big.bin"), read_file(fixtures / "tree" / "big.bin"));
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace velqa::zip
