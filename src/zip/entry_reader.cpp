@@ -1,11 +1,10 @@
 #include "zip/entry_reader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "zip/byte_reader.h"
 #include "zip/central_directory.h"
+#include "zip/crc32.h"
 
 namespace velqa::zip {
 
@@ -64,7 +63,7 @@ Expected<void, ZipError> EntryReader::read_data(const ZipEntry& entry, Decompres
     std::uint64_t next_offset = m_data_offset + input.size();
     std::uint64_t unread = entry.compressed_size - input.size();
     std::size_t output_used = 0;
-    uLong crc = crc32_z(0, nullptr, 0);
+    std::uint32_t crc = 0;
 
     for (;;) {
         if (input.empty() && unread > 0) {
@@ -88,7 +87,7 @@ Expected<void, ZipError> EntryReader::read_data(const ZipEntry& entry, Decompres
 
         if (step->finished || output_used == m_output.size()) {
             const auto chunk = std::span<const std::byte>(m_output).first(output_used);
-            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(chunk.data()), chunk.size());
+            crc = crc32_update(crc, chunk);
             if (auto taken = sink(chunk); !taken)
                 return taken;
             output_used = 0;

@@ -17,17 +17,14 @@ namespace fs = std::filesystem;
 
 const fs::path fixtures = VELQA_ZIP_FIXTURES;
 
-// Content markers for the expected listing.
-constexpr const char* from_tree = nullptr;  // the same file in the fixture tree
-const std::string any_content = "\x01any";
-const std::string directory = "\x01dir";
+// What a path of an expected listing holds: the given bytes, or one of these marks.
+const char* const from_tree = nullptr;           // the file of that path in the fixture tree
+const char* const tree_big_bin = "\x01big.bin";  // the fixture tree's big.bin
+const char* const dir_mark = "\x01dir";          // a directory
+const char* const any_mark = "\x01any";          // a file with any content
+const char* const link_mark = "\x01link";        // a symbolic link, which must never appear
 
 enum class Outcome { Extracted, OpenFails, ExtractFails };
-
-struct FileSpec {
-    std::string path;
-    std::string content;  // directory, any_content, or the exact bytes
-};
 
 struct ExtractCase {
     std::string label;
@@ -38,9 +35,6 @@ struct ExtractCase {
     std::vector<std::pair<std::string, const char*>> expected;
     std::vector<std::pair<std::string, const char*>> existing = {};
 };
-
-const char* const dir_mark = "\x01dir";
-const char* const any_mark = "\x01any";
 
 const std::vector<std::pair<std::string, const char*>> full_tree = {
     {"hello.txt", from_tree},      {"sub/", dir_mark},     {"sub/deep/", dir_mark},
@@ -78,7 +72,7 @@ std::vector<ExtractCase> cases() {
          "",
          {{"hello.txt", from_tree},
           {"dir/", dir_mark},
-          {"dir/big.bin", "big.bin"},
+          {"dir/big.bin", tree_big_bin},
           {"empty.txt", ""}}},
         {"hello_deflate", "hello.zip", Outcome::Extracted, "", {{"hello.txt", from_tree}}},
         {"hello_bzip2", "hello_bzip2.zip", Outcome::Extracted, "", {{"hello.txt", from_tree}}},
@@ -231,9 +225,9 @@ std::map<std::string, std::string> listing(const fs::path& root) {
     for (const auto& item : fs::recursive_directory_iterator(root)) {
         const std::string relative = fs::relative(item.path(), root).generic_string();
         if (item.is_symlink()) {
-            found[relative] = "\x01link";
+            found[relative] = link_mark;
         } else if (item.is_directory()) {
-            found[relative + "/"] = directory;
+            found[relative + "/"] = dir_mark;
         } else {
             found[relative] = read_file(item.path());
         }
@@ -262,7 +256,7 @@ TEST_P(Extract, Case) {
     const ExtractCase& c = GetParam();
     const bool abs_existed = fs::exists("/abs");
     for (const auto& [path, content] : c.existing) {
-        if (content == dir_mark) {
+        if (std::string(content) == dir_mark) {
             fs::create_directories(m_target / path);
         } else {
             write_file(m_target / path, content);
@@ -288,9 +282,9 @@ TEST_P(Extract, Case) {
 
     std::map<std::string, std::string> expected;
     for (const auto& [path, content] : c.expected) {
-        if (content == nullptr) {
+        if (content == from_tree) {
             expected[path] = read_file(fixtures / "tree" / path);
-        } else if (std::string(content) == "big.bin") {
+        } else if (std::string(content) == tree_big_bin) {
             expected[path] = read_file(fixtures / "tree" / "big.bin");
         } else {
             expected[path] = content;
@@ -298,8 +292,8 @@ TEST_P(Extract, Case) {
     }
     std::map<std::string, std::string> found = listing(m_target);
     for (auto& [path, content] : expected) {
-        if (content == any_content && found.contains(path))
-            found[path] = any_content;
+        if (content == any_mark && found.contains(path))
+            found[path] = any_mark;
     }
     EXPECT_EQ(found.size(), expected.size());
     for (const auto& [path, content] : expected) {
@@ -348,6 +342,23 @@ TEST(ZipArchive, ExtractsTwiceFromTheSameOpenFile) {
     EXPECT_TRUE(archive->extract(target / "two"));
     EXPECT_EQ(read_file(target / "two" / "hello.txt"), read_file(fixtures / "tree" / "hello.txt"));
     fs::remove_all(target);
+}
+
+TEST(ZipArchive, ExtractsAfterThePackageFileIsDeleted) {
+    // The update removes the temporary directory, package and all, while the archive is open.
+    const fs::path dir =
+        fs::temp_directory_path() / ("velqa-zip-deleted-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fixtures / "deflate.zip", dir / "package.zip");
+    auto file = platform::File::open_for_reading(dir / "package.zip");
+    ASSERT_TRUE(file);
+    auto archive = ZipArchive::open(std::move(*file));
+    ASSERT_TRUE(archive);
+    fs::remove(dir / "package.zip");
+    EXPECT_TRUE(archive->extract(dir / "out"));
+    EXPECT_EQ(read_file(dir / "out" / "big.bin"), read_file(fixtures / "tree" / "big.bin"));
+    fs::remove_all(dir);
 }
 
 }  // namespace
