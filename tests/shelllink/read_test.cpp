@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/file.h"
+#include "platform/platform_test_support.h"
 #include "shelllink/link_builder.h"
 #include "shelllink/shell_link.h"
 
@@ -13,14 +12,7 @@ namespace {
 
 class ReadShellLink : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/velqa-shelllink-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_directory = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_directory); }
-
-    std::filesystem::path m_directory;
+    platform::testing::ScratchFolder m_directory;
 };
 
 TEST_F(ReadShellLink, ReadsFromTheCurrentPositionToTheEnd) {

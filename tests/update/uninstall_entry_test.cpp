@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_test_support.h"
 #include "platform/registry.h"
 #include "shelllink/link_builder.h"
 #include "text/quoted.h"
@@ -78,19 +79,11 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 class UninstallEntryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velqa-uninstall-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        // An unprivileged user must reach the fixture to read it.
-        ASSERT_EQ(::chmod(pattern, 0755), 0);
         m_install = m_root / "install";
         fs::create_directory(m_install);
         ::setenv("VELQA_PLATFORM_ROOT", (m_root / "platform").c_str(), 1);
     }
-    void TearDown() override {
-        ::unsetenv("VELQA_PLATFORM_ROOT");
-        fs::remove_all(m_root);
-    }
+    void TearDown() override { ::unsetenv("VELQA_PLATFORM_ROOT"); }
 
     void write_shortcut(const std::vector<std::byte>& bytes) {
         std::ofstream out(m_install / "Uninstall Velqa Launcher.lnk", std::ios::binary);
@@ -168,7 +161,7 @@ class UninstallEntryTest : public ::testing::Test {
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_whole(out), read_whole(err)};
     }
 
-    fs::path m_root;
+    platform::testing::ScratchFolder m_root;
     fs::path m_install;
 };
 
@@ -424,7 +417,7 @@ TEST_F(UninstallEntryTest, KeepsEveryGuidBelowUninstall) {
         SCOPED_TRACE(guid);
         write_shortcut_with_arguments("/x " + guid);
         seed_value(prefix + guid, platform::kRegSz, utf16z("1.4.2"));
-        const auto before = snapshot(m_root);
+        const auto before = snapshot(m_root.path());
         const StepRun run = run_step("2.0.0");
         EXPECT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(stored_value(prefix + guid), (Stored{platform::kRegSz, utf16z("2.0.0")}));
@@ -434,7 +427,7 @@ TEST_F(UninstallEntryTest, KeepsEveryGuidBelowUninstall) {
               std::string("SOFTWARE")}) {
             EXPECT_FALSE(stored_value(parent)) << parent;
         }
-        for (const auto& [file, content] : snapshot(m_root)) {
+        for (const auto& [file, content] : snapshot(m_root.path())) {
             const auto old = before.find(file);
             if (old != before.end() && old->second == content)
                 continue;

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class UpdateTask : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/velqa-task-XXXXXX";
         m_app_data = ::mkdtemp(pattern);
@@ -35,7 +35,8 @@ protected:
         context.run();
         std::vector<std::string> lines;
         std::istringstream in(captured.text());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
@@ -44,7 +45,8 @@ protected:
         for (const char* name : {"local-path", "download-path", "new-version", "launcher-pid"}) {
             options[name] = {false, 0};
         }
-        for (const auto& [name, text] : values) options[name] = {boost::json::string(text), 1};
+        for (const auto& [name, text] : values)
+            options[name] = {boost::json::string(text), 1};
         return options;
     }
 
@@ -53,8 +55,8 @@ protected:
 
 TEST_F(UpdateTask, CleansTheThreeFoldersInOrderThenEndsAtTheFirstMissingValue) {
     fs::create_directories(m_app_data / "com.kiosk.production" / "EBWebView");
-    const auto lines = run(texts({{"local-path", "/nonexistent"}, {"download-path", "x"},
-                                  {"new-version", "2"}}));
+    const auto lines =
+        run(texts({{"local-path", "/nonexistent"}, {"download-path", "x"}, {"new-version", "2"}}));
     // Each cleaning's own lines, then its outcome line; nothing of the procedure after them.
     ASSERT_EQ(lines.size(), 3u * 2 + 2 * 2 + 2);
     const std::string missing = "Failed removing AppData dir! ";
@@ -81,21 +83,25 @@ TEST_F(UpdateTask, EndsBeforeTheProcedureWhenAValueIsNotText) {
     number["launcher-pid"] = {42, 1};
     const Case cases[] = {
         {"no values at all", texts({})},
-        {"three values", texts({{"local-path", "a"}, {"download-path", "b"}, {"new-version", "c"}})},
+        {"three values",
+         texts({{"local-path", "a"}, {"download-path", "b"}, {"new-version", "c"}})},
         {"only help", help_only},
         {"a number", number},
     };
     for (const auto& c : cases) {
         const auto lines = run(c.options);
         EXPECT_EQ(lines.size(), 9u) << c.name;
-        for (const auto& line : lines) EXPECT_FALSE(line.starts_with("Local Path")) << c.name;
+        for (const auto& line : lines)
+            EXPECT_FALSE(line.starts_with("Local Path")) << c.name;
     }
 }
 
 TEST_F(UpdateTask, AnEmptyTextCountsAsPresent) {
     // Every value present (two of them empty): the procedure starts and reports them.
-    const auto lines = run(texts({{"local-path", ""}, {"download-path", "ftp://x/"},
-                                  {"new-version", ""}, {"launcher-pid", "not a pid"}}));
+    const auto lines = run(texts({{"local-path", ""},
+                                  {"download-path", "ftp://x/"},
+                                  {"new-version", ""},
+                                  {"launcher-pid", "not a pid"}}));
     ASSERT_GE(lines.size(), 13u);
     EXPECT_EQ(lines[9], "Local Path: \"\"");
     EXPECT_EQ(lines[11], "New Version: \"\"");

@@ -19,7 +19,7 @@ constexpr std::string_view kIdentifier = "velqa.launcher.production";
 
 // A fresh local application-data folder for each test, named through XDG_DATA_HOME.
 class WebViewCleaning : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/velqa-cleaning-XXXXXX";
         m_root = ::mkdtemp(pattern);
@@ -49,7 +49,8 @@ protected:
         auto result = remove_web_view_directory(kIdentifier);
         std::vector<std::string> lines;
         std::istringstream in(captured.text());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return {std::move(result), std::move(lines)};
     }
 
@@ -81,11 +82,11 @@ TEST_F(WebViewCleaning, KeepsOnlyPageStorageInsideTheProfile) {
     const fs::path data = data_folder();
     make_file(data / "Default" / "Local Storage" / "leveldb" / "000003.log");
     make_file(data / "Default" / "Cookies");
-    make_file(data / "Default" / "local storage" / "x");   // another letter case: removed
+    make_file(data / "Default" / "local storage" / "x");  // another letter case: removed
     make_file(data / "Default" / "Cache" / "data_0");
-    make_file(data / "default" / "y");                      // not the profile folder
+    make_file(data / "default" / "y");  // not the profile folder
     make_file(data / "DEFAULT" / "y");
-    make_file(data / "Local Storage" / "z");                // page storage outside the profile
+    make_file(data / "Local Storage" / "z");  // page storage outside the profile
     make_file(data / "Local State");
     fs::create_directories(data / "GrShaderCache" / "deep" / "er");
 
@@ -93,16 +94,20 @@ TEST_F(WebViewCleaning, KeepsOnlyPageStorageInsideTheProfile) {
     ASSERT_TRUE(r.result && *r.result);
 
     std::set<fs::path> left;
-    for (const auto& entry : fs::recursive_directory_iterator(data)) left.insert(entry.path());
-    EXPECT_EQ(left, (std::set<fs::path>{data / "Default", data / "Default" / "Local Storage",
-                                        data / "Default" / "Local Storage" / "leveldb",
-                                        data / "Default" / "Local Storage" / "leveldb" / "000003.log"}));
+    for (const auto& entry : fs::recursive_directory_iterator(data))
+        left.insert(entry.path());
+    EXPECT_EQ(left,
+              (std::set<fs::path>{data / "Default", data / "Default" / "Local Storage",
+                                  data / "Default" / "Local Storage" / "leveldb",
+                                  data / "Default" / "Local Storage" / "leveldb" / "000003.log"}));
 
     // The contents of the page storage are never listed.
-    for (const auto& line : r.lines) EXPECT_EQ(line.find("leveldb"), std::string::npos) << line;
+    for (const auto& line : r.lines)
+        EXPECT_EQ(line.find("leveldb"), std::string::npos) << line;
     const std::set<std::string> lines(r.lines.begin(), r.lines.end());
     EXPECT_TRUE(lines.count("entry: \"Local Storage\""));
-    EXPECT_TRUE(lines.count("Remove file: " + text::quoted_path_form(data / "Default" / "Cookies")));
+    EXPECT_TRUE(
+        lines.count("Remove file: " + text::quoted_path_form(data / "Default" / "Cookies")));
     EXPECT_TRUE(lines.count("Remove dir: " + text::quoted_path_form(data / "Default" / "Cache")));
     EXPECT_TRUE(lines.count("Remove dir: " + text::quoted_path_form(data / "Local Storage")));
     EXPECT_TRUE(lines.count("Removed directory successfully!"));
@@ -112,8 +117,8 @@ TEST_F(WebViewCleaning, OnlyTheProfileWithOnlyPageStorageRemovesNothing) {
     fs::create_directories(data_folder() / "Default" / "Local Storage");
     Run r = run();
     ASSERT_TRUE(r.result && *r.result);
-    EXPECT_EQ(r.lines, (std::vector<std::string>{
-                           r.lines[0], r.lines[1], "entry: \"Default\"", "entry: \"Local Storage\""}));
+    EXPECT_EQ(r.lines, (std::vector<std::string>{r.lines[0], r.lines[1], "entry: \"Default\"",
+                                                 "entry: \"Local Storage\""}));
 }
 
 TEST_F(WebViewCleaning, ProfileThatIsAFileAndAFileNamedLikeThePageStorageAreDeleted) {
