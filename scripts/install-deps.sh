@@ -10,7 +10,7 @@ packages=(
     libgtest-dev googletest
     libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth x11-utils xdotool
     clang libclang-rt-14-dev
-    zip unzip libarchive-tools p7zip-full curl tinyproxy util-linux
+    zip unzip libarchive-tools p7zip-full time curl tinyproxy util-linux
     chromium
 )
 

@@ -6,6 +6,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 bash scripts/install-deps.sh
+# The committed page must be what its sources build.
+bash scripts/check-page.sh
 
 jobs=$(nproc)
 cmake --preset asan -G Ninja -DVELQA_WERROR=ON

@@ -16,7 +16,7 @@ enum class HttpStage {
 };
 
 class HttpError {
-public:
+  public:
     HttpError(HttpStage stage, std::optional<std::string> address, std::optional<std::string> cause)
         : m_stage(stage), m_address(std::move(address)), m_cause(std::move(cause)) {}
 
@@ -26,7 +26,7 @@ public:
 
     std::string text() const;
 
-private:
+  private:
     HttpStage m_stage;
     std::optional<std::string> m_address;
     std::optional<std::string> m_cause;

@@ -23,7 +23,7 @@ struct FileHandleTraits {
 };
 
 class File {
-public:
+  public:
     File() = default;
 
     // Opens an existing file for reading; other programs may read, write and delete it meanwhile.
@@ -51,7 +51,7 @@ public:
     // Takes ownership of an open native handle.
     static File adopt(FileHandleTraits::Handle handle) { return File(handle); }
 
-private:
+  private:
     explicit File(FileHandleTraits::Handle handle) : m_handle(handle) {}
 
     UniqueHandle<FileHandleTraits> m_handle;

@@ -40,7 +40,7 @@ struct MoreData {
 };
 
 class RegistryKey {
-public:
+  public:
     RegistryKey(RegistryKey&&) noexcept;
     RegistryKey& operator=(RegistryKey&&) noexcept;
     ~RegistryKey();
@@ -54,7 +54,7 @@ public:
     struct State;
     explicit RegistryKey(std::unique_ptr<State> state);
 
-private:
+  private:
     std::unique_ptr<State> m_state;
 };
 

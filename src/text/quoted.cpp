@@ -20,16 +20,29 @@ void append_unicode_escape(std::string& out, char32_t code_point) {
 
 void append_escaped(std::string& out, char32_t cp, SingleQuote single_quote) {
     switch (cp) {
-        case U'\0': out += "\\0"; return;
-        case U'\t': out += "\\t"; return;
-        case U'\n': out += "\\n"; return;
-        case U'\r': out += "\\r"; return;
-        case U'"': out += "\\\""; return;
-        case U'\\': out += "\\\\"; return;
+        case U'\0':
+            out += "\\0";
+            return;
+        case U'\t':
+            out += "\\t";
+            return;
+        case U'\n':
+            out += "\\n";
+            return;
+        case U'\r':
+            out += "\\r";
+            return;
+        case U'"':
+            out += "\\\"";
+            return;
+        case U'\\':
+            out += "\\\\";
+            return;
         case U'\'':
             out += single_quote == SingleQuote::Escaped ? "\\'" : "'";
             return;
-        default: break;
+        default:
+            break;
     }
     if (is_grapheme_extend(cp) || !is_printable(cp)) {
         append_unicode_escape(out, cp);
@@ -55,7 +68,9 @@ void append_escaped_bytes(std::string& out, std::string_view bytes, SingleQuote 
     }
 }
 
-bool is_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool is_surrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
 
 // Walks UTF-16 code units, handing each scalar value or lone surrogate to `visit`.
 template <typename Unit, typename Visit>
@@ -80,8 +95,10 @@ constexpr bool kNativeIsUtf16 = !std::is_same_v<NativeChar, char>;
 }  // namespace
 
 bool is_printable(char32_t cp) {
-    if (cp == U' ') return true;
-    if (cp > 0x10FFFF) return false;
+    if (cp == U' ')
+        return true;
+    if (cp > 0x10FFFF)
+        return false;
     switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
         case UTF8PROC_CATEGORY_CC:
         case UTF8PROC_CATEGORY_CF:
@@ -90,15 +107,19 @@ bool is_printable(char32_t cp) {
         case UTF8PROC_CATEGORY_CN:
         case UTF8PROC_CATEGORY_ZL:
         case UTF8PROC_CATEGORY_ZP:
-        case UTF8PROC_CATEGORY_ZS: return false;
-        default: return true;
+        case UTF8PROC_CATEGORY_ZS:
+            return false;
+        default:
+            return true;
     }
 }
 
 bool is_grapheme_extend(char32_t cp) {
-    if (cp > 0x10FFFF || is_surrogate(cp)) return false;
+    if (cp > 0x10FFFF || is_surrogate(cp))
+        return false;
     // The grapheme-break class Extend is Grapheme_Extend plus the emoji skin-tone modifiers.
-    if (cp >= 0x1F3FB && cp <= 0x1F3FF) return false;
+    if (cp >= 0x1F3FB && cp <= 0x1F3FF)
+        return false;
     return utf8proc_get_property(static_cast<utf8proc_int32_t>(cp))->boundclass ==
            UTF8PROC_BOUNDCLASS_EXTEND;
 }
@@ -151,10 +172,12 @@ bool path_to_text(const std::filesystem::path& path, std::string& text) {
                            valid = valid && !lone;
                            append_utf8(out, cp);
                        });
-        if (valid) text = std::move(out);
+        if (valid)
+            text = std::move(out);
         return valid;
     } else {
-        if (!is_valid_utf8(path.native())) return false;
+        if (!is_valid_utf8(path.native()))
+            return false;
         text = path.native();
         return true;
     }

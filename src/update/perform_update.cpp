@@ -48,8 +48,9 @@ void report_step(const Result& result, std::string_view success, std::string_vie
 // A bare name would be looked up in the program folders and the search path; the launcher to
 // start is exactly the file that passed the signature check, so it is named as a path.
 std::string explicit_path(const std::string& path) {
-    const bool has_separator = path.find_first_of(fs::path::preferred_separator == '\\' ? "\\/" : "/") !=
-                               std::string::npos;
+    const bool has_separator =
+        path.find_first_of(fs::path::preferred_separator == '\\' ? "\\/" : "/") !=
+        std::string::npos;
     return has_separator ? path : text::join_path(".", path);
 }
 
@@ -90,7 +91,8 @@ boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
     }
 
     // From here on nothing waits: the rest runs in one go up to the process's end.
-    if (package_path.empty()) co_return TaskFailure("the package was not downloaded");
+    if (package_path.empty())
+        co_return TaskFailure("the package was not downloaded");
     auto package_file = platform::File::open_for_reading(package_path);
     if (!package_file) {
         co_return TaskFailure("failed to open the package " + text::quoted_form(package_path) +
@@ -122,8 +124,7 @@ boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
         co_return TaskFailure("the new launcher " + text::quoted_form(launcher_path) +
                               " failed the code-signature check: " + verified.error().text());
     }
-    if (auto started = platform::start_program(explicit_path(launcher_path), {});
-        !started) {
+    if (auto started = platform::start_program(explicit_path(launcher_path), {}); !started) {
         co_return TaskFailure("failed to execute " + launcher_name + ": " + started.error().text());
     }
 

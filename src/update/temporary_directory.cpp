@@ -12,7 +12,8 @@ std::filesystem::path temporary_directory_path(
     // The folder's text may itself be invalid Unicode: join the native forms, check the text later.
     std::filesystem::path::string_type joined = temporary_files_folder.native();
     const auto separator = std::filesystem::path::preferred_separator;
-    if (!joined.empty() && joined.back() != separator && joined.back() != '/') joined += separator;
+    if (!joined.empty() && joined.back() != separator && joined.back() != '/')
+        joined += separator;
     joined += std::filesystem::path(name).native();
     return joined;
 }

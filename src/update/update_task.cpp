@@ -34,7 +34,8 @@ void end_task(const TaskFailure& failure) {
 TaskResult<void> clean_web_view_folders() {
     for (const std::string_view identifier : kWebViewIdentifiers) {
         auto cleaned = remove_web_view_directory(identifier);
-        if (!cleaned) return unexpected(std::move(cleaned).error());
+        if (!cleaned)
+            return unexpected(std::move(cleaned).error());
         if (*cleaned) {
             platform::write_stdout("Removed AppData directory successfully!\n");
         } else {
@@ -76,8 +77,8 @@ boost::asio::awaitable<void> update_task(OptionMap options) {
         co_return;
     }
     auto& [local_path, download_path, new_version, launcher_pid] = *values;
-    const TaskFailure failure = co_await perform_update(local_path, download_path, new_version,
-                                                        launcher_pid);
+    const TaskFailure failure =
+        co_await perform_update(local_path, download_path, new_version, launcher_pid);
     end_task(failure);
 }
 

@@ -24,7 +24,8 @@ constexpr const char* kArgumentNames[] = {"local-path", "download-path", "new-ve
 int main(int argc, char** argv) {
     using velqa::platform::write_stderr;
     if (argc != 5) {
-        write_stderr("usage: velqa-update <local-path> <download-path> <new-version> <launcher-pid>\n");
+        write_stderr(
+            "usage: velqa-update <local-path> <download-path> <new-version> <launcher-pid>\n");
         return 2;
     }
     velqa::update::OptionMap options;

@@ -48,21 +48,24 @@ TaskResult<CleaningOutcome> walk_folder(const fs::path& folder, std::string_view
 
 TaskResult<CleaningOutcome> walk_profile_folder(std::string_view identifier) {
     const auto app_data = platform::local_app_data_folder();
-    if (!app_data) return unexpected(no_app_data_folder());
+    if (!app_data)
+        return unexpected(no_app_data_folder());
     const fs::path profile = *app_data / identifier / kDataFolderName / kProfileFolderName;
-    return walk_folder(profile, identifier,
-                       {kPageStorageFolderName, WalkRule::Keep::LeaveInPlace});
+    return walk_folder(profile, identifier, {kPageStorageFolderName, WalkRule::Keep::LeaveInPlace});
 }
 
 TaskResult<CleaningOutcome> walk_folder(const fs::path& folder, std::string_view identifier,
                                         const WalkRule& rule) {
     auto listing = platform::DirectoryListing::open(folder);
-    if (!listing) return CleaningOutcome(unexpected(error_from_io(std::move(listing).error())));
+    if (!listing)
+        return CleaningOutcome(unexpected(error_from_io(std::move(listing).error())));
 
     for (;;) {
         auto next = listing->next();
-        if (!next) return CleaningOutcome(unexpected(error_from_io(std::move(next).error())));
-        if (!next->has_value()) return CleaningOutcome();
+        if (!next)
+            return CleaningOutcome(unexpected(error_from_io(std::move(next).error())));
+        if (!next->has_value())
+            return CleaningOutcome();
         const platform::DirectoryEntry& entry = **next;
         const fs::path full_path = folder / entry.name;
 
@@ -76,12 +79,14 @@ TaskResult<CleaningOutcome> walk_folder(const fs::path& folder, std::string_view
         }
 
         std::string name;
-        if (!text::path_to_text(entry.name, name)) return unexpected(folder_name_not_text(entry.name));
+        if (!text::path_to_text(entry.name, name))
+            return unexpected(folder_name_not_text(entry.name));
         if (name != rule.kept_name) {
             remove_folder_tree(full_path);
         } else if (rule.action == WalkRule::Keep::WalkProfile) {
             auto profile = walk_profile_folder(identifier);
-            if (!profile || !*profile) return profile;
+            if (!profile || !*profile)
+                return profile;
         }
     }
 }
@@ -89,10 +94,11 @@ TaskResult<CleaningOutcome> walk_folder(const fs::path& folder, std::string_view
 }  // namespace
 
 TaskResult<CleaningOutcome> remove_web_view_directory(std::string_view identifier) {
-    write_stdout("Running remove web view directory for dir name: " + text::quoted_form(identifier) +
-                 "\n");
+    write_stdout(
+        "Running remove web view directory for dir name: " + text::quoted_form(identifier) + "\n");
     const auto app_data = platform::local_app_data_folder();
-    if (!app_data) return unexpected(no_app_data_folder());
+    if (!app_data)
+        return unexpected(no_app_data_folder());
 
     const fs::path data_folder = *app_data / identifier / kDataFolderName;
     write_stdout("app_data_dir: " + text::quoted_path_form(data_folder) + "\n");

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/posix/directory_stream.h"
 #include "platform_test_support.h"
 
 namespace velqa::platform {
@@ -54,6 +55,36 @@ TEST(DirectoryListing, KindsComeFromTheListingAndLinksAreFiles) {
         {"\xff\xfe not utf-8", EntryKind::File},
     };
     EXPECT_EQ(list(folder), expected);
+}
+
+TEST(DirectoryListing, UnknownTypeIsLookedUpWithoutFollowingLinks) {
+    ScratchFolder scratch;
+    fs::create_directory(scratch / "sub");
+    testing::write_text(scratch / "file", "x");
+    fs::create_directory_symlink(scratch / "sub", scratch / "link to folder");
+    const int folder = ::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct Case {
+        const char* name;
+        unsigned char type;
+        EntryKind kind;
+    };
+    const Case cases[] = {
+        {"sub", DT_UNKNOWN, EntryKind::Folder},
+        {"file", DT_UNKNOWN, EntryKind::File},
+        {"link to folder", DT_UNKNOWN, EntryKind::File},
+        {"link to folder", DT_LNK, EntryKind::File},
+        {"sub", DT_DIR, EntryKind::Folder},
+        {"file", DT_REG, EntryKind::File},
+    };
+    for (const Case& c : cases) {
+        auto kind = posix::kind_of(folder, c.name, c.type);
+        ASSERT_TRUE(kind) << c.name;
+        EXPECT_EQ(*kind, c.kind) << c.name << " " << int{c.type};
+    }
+    auto vanished = posix::kind_of(folder, "vanished", DT_UNKNOWN);
+    ASSERT_FALSE(vanished);
+    EXPECT_EQ(vanished.error(), OsError::from_code(ENOENT));
+    ::close(folder);
 }
 
 TEST(DirectoryListing, EmptyFolderHasNoEntries) {

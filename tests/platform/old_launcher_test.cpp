@@ -50,15 +50,11 @@ TEST(PlainProcessId, SystemLimitIsTheKernelsPidMax) {
 // Every case that can reach `kill` runs in a helper program that is process 1 of a fresh PID
 // namespace, as the unprivileged user: whatever `kill` is handed, it cannot reach a process
 // outside. The helper forks a child, asks to stop the given id, and reports what happened.
-class StopOldLauncher : public ::testing::Test {
+class StopOldLauncher : public testing::AsNobody {
   protected:
-    void SetUp() override {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "a PID namespace needs root";
-    }
-    static std::string stop(const std::string& text) {
-        const auto result = testing::run_unprivileged_in_pid_namespace(
-            {VELQA_PLATFORM_PROBE, "stop-launcher", text});
+    std::string stop(const std::string& text) {
+        const auto result =
+            testing::run_unprivileged_in_pid_namespace({probe(), "stop-launcher", text});
         EXPECT_TRUE(testing::exited_with(result, 0)) << result.output;
         return result.output;
     }

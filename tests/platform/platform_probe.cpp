@@ -1,5 +1,6 @@
 // A helper program for the platform tests. It runs what must happen in another process: as the
-// started program (echoing its arguments, streams, working directory and environment), as a
+// started program (echoing its arguments, streams, working directory, environment and signal
+// state), as a
 // process that ends itself, as an unprivileged remover of a tree, and as the process 1 of a
 // fresh PID namespace that asks `kill` to end one of its own children.
 #include <dirent.h>
@@ -36,6 +37,16 @@ int print_streams() {
     std::getline(std::cin, line);
     std::cout << "stdin " << line << '\n';
     std::cerr << "to stderr\n";
+    return 0;
+}
+
+int print_signals() {
+    struct sigaction pipe_action {};
+    ::sigaction(SIGPIPE, nullptr, &pipe_action);
+    sigset_t blocked;
+    ::sigprocmask(SIG_SETMASK, nullptr, &blocked);
+    std::cout << "SIGPIPE " << (pipe_action.sa_handler == SIG_IGN ? "ignored" : "default") << '\n';
+    std::cout << "SIGUSR1 " << (::sigismember(&blocked, SIGUSR1) ? "blocked" : "open") << '\n';
     return 0;
 }
 
@@ -117,13 +128,15 @@ int main(int argc, char** argv) {
         return print_arguments(argc, argv);
     if (mode == "streams")
         return print_streams();
+    if (mode == "signals")
+        return print_signals();
     if (mode == "exit")
         return end_itself();
     if (mode == "remove-tree" && argc == 3)
         return remove_tree_at(argv[2]);
     if (mode == "stop-launcher" && argc == 3)
         return stop_launcher(argv[2]);
-    std::cerr
-        << "usage: velqa_platform_probe args|streams|exit|remove-tree PATH|stop-launcher TEXT\n";
+    std::cerr << "usage: velqa_platform_probe args|streams|signals|exit|remove-tree "
+                 "PATH|stop-launcher TEXT\n";
     return 2;
 }

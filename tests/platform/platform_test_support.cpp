@@ -84,4 +84,17 @@ void give_to_nobody(const std::filesystem::path& path) {
         throw std::runtime_error("lchown failed");
 }
 
+std::string probe_for_nobody(const ScratchFolder& scratch) {
+    const std::filesystem::path copy = scratch / "velqa_platform_probe";
+    if (!std::filesystem::exists(copy))
+        std::filesystem::copy_file(VELQA_PLATFORM_PROBE, copy);
+    ::chmod(copy.c_str(), 0755);
+    return copy.string();
+}
+
+void AsNobody::SetUp() {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "dropping to another user needs root";
+}
+
 }  // namespace velqa::platform::testing

@@ -3,6 +3,8 @@
 // and inside a fresh PID namespace.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,5 +52,17 @@ bool exited_with(const ChildResult& result, int code);
 
 // Hands a path to the unprivileged user.
 void give_to_nobody(const std::filesystem::path& path);
+
+// A copy of the helper program inside `scratch`, which the unprivileged user can run wherever
+// the build folder lies (a clone under /root, say).
+std::string probe_for_nobody(const ScratchFolder& scratch);
+
+// Cases that run the helper program as the unprivileged user; skipped unless run as root.
+class AsNobody : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    std::string probe() const { return probe_for_nobody(m_scratch); }
+    ScratchFolder m_scratch;
+};
 
 }  // namespace velqa::platform::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +94,23 @@ TEST(StartProgram, PassesEveryArgumentUnchanged) {
     EXPECT_EQ(streams.note, "started");
     EXPECT_EQ(streams.out,
               "[]\n[two words]\n[tab\there]\n[\"quoted\"]\n[back\\slash\\]\n['single']\n[-KILL]\n");
+}
+
+TEST(StartProgram, ChildStartsWithOrdinarySignals) {
+    // This process ignores SIGPIPE for its console, and a worker thread may block signals.
+    const Streams streams = run_with_pipes(
+        [&](int note) {
+            ::signal(SIGPIPE, SIG_IGN);
+            sigset_t usr1;
+            sigemptyset(&usr1);
+            sigaddset(&usr1, SIGUSR1);
+            ::sigprocmask(SIG_BLOCK, &usr1, nullptr);
+            const std::vector<std::string> arguments{"signals"};
+            tell(note, start_program(kProbe.string(), arguments));
+        },
+        "");
+    EXPECT_EQ(streams.note, "started");
+    EXPECT_EQ(streams.out, "SIGPIPE default\nSIGUSR1 open\n");
 }
 
 TEST(StartProgram, BareNameIsFoundInTheOwnFolderBeforeThePath) {

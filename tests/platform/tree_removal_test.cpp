@@ -97,26 +97,20 @@ TEST(RemoveTree, PathsLongerThanTheSystemLimitAreNoObstacle) {
     EXPECT_FALSE(fs::exists(top));
 }
 
-// The unprivileged cases run the removal in a helper program as that user.
-std::string remove_as_nobody(const fs::path& path) {
-    const auto result = testing::run_unprivileged({VELQA_PLATFORM_PROBE, "remove-tree", path});
-    EXPECT_TRUE(testing::exited_with(result, 0)) << result.output;
-    return result.output;
-}
-
-class RemoveTreeUnprivileged : public ::testing::Test {
+// The unprivileged cases run the removal in the helper program as that user.
+class RemoveTreeUnprivileged : public testing::AsNobody {
   protected:
-    void SetUp() override {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "dropping to another user needs root";
-    }
     // A folder the unprivileged user owns and may delete entries from.
     fs::path owned_folder(const fs::path& path) {
         fs::create_directories(path);
         testing::give_to_nobody(path);
         return path;
     }
-    ScratchFolder m_scratch;
+    std::string remove_as_nobody(const fs::path& path) {
+        const auto result = testing::run_unprivileged({probe(), "remove-tree", path});
+        EXPECT_TRUE(testing::exited_with(result, 0)) << result.output;
+        return result.output;
+    }
 };
 
 TEST_F(RemoveTreeUnprivileged, ReadOnlyEntriesAreDeletedToo) {

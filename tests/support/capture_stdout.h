@@ -10,7 +10,7 @@
 namespace velqa::testing {
 
 class CapturedStdout {
-public:
+  public:
     CapturedStdout() {
         std::fflush(stdout);
         std::FILE* file = std::tmpfile();
@@ -34,9 +34,10 @@ public:
         return out;
     }
 
-private:
+  private:
     void restore() {
-        if (m_saved < 0) return;
+        if (m_saved < 0)
+            return;
         std::fflush(stdout);
         ::dup2(m_saved, STDOUT_FILENO);
         ::close(m_saved);

@@ -13,20 +13,20 @@ bool is_dot_or_dot_dot(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-Expected<EntryKind, OsError> kind_of(DIR* stream, const dirent& entry) {
-    if (entry.d_type == DT_DIR)
+}  // namespace
+
+Expected<EntryKind, OsError> kind_of(int folder, const char* name, unsigned char type) {
+    if (type == DT_DIR)
         return EntryKind::Folder;
-    if (entry.d_type != DT_UNKNOWN)
+    if (type != DT_UNKNOWN)
         return EntryKind::File;
     // Some file systems give no type in the listing; ask without following a link.
     struct stat info {};
-    if (::fstatat(::dirfd(stream), entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         return unexpected(OsError::last());
     }
     return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::File;
 }
-
-}  // namespace
 
 Expected<DirectoryStream, OsError> open_directory_stream(int at, const char* name,
                                                          FollowLink follow) {
@@ -58,7 +58,7 @@ Expected<std::optional<RawEntry>, OsError> next_entry(DIR* stream) {
         }
         if (is_dot_or_dot_dot(entry->d_name))
             continue;
-        auto kind = kind_of(stream, *entry);
+        auto kind = kind_of(::dirfd(stream), entry->d_name, entry->d_type);
         if (!kind)
             return unexpected(kind.error());
         return std::optional<RawEntry>(RawEntry{entry->d_name, *kind});

@@ -33,9 +33,11 @@ enum class FollowLink { Yes, No };
 Expected<DirectoryStream, OsError> open_directory_stream(int at, const char* name,
                                                          FollowLink follow);
 
+// An entry's kind from its type in the listing; only an entry of unknown type (DT_UNKNOWN) is
+// looked up in `folder`, without following a link.
+Expected<EntryKind, OsError> kind_of(int folder, const char* name, unsigned char type);
+
 // The next entry other than "." and "..", nothing at the end, or the error of a failed read.
-// The kind comes from the entry's type; only an entry of unknown type is looked up, without
-// following a link.
 Expected<std::optional<RawEntry>, OsError> next_entry(DIR* stream);
 
 }  // namespace velqa::platform::posix

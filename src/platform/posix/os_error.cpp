@@ -6,14 +6,17 @@
 
 namespace velqa::platform {
 
-OsError OsError::last() { return from_code(errno); }
+OsError OsError::last() {
+    return from_code(errno);
+}
 
 std::string system_error_message(int code) {
     char buffer[256];
     // The GNU variant may return a static string instead of filling the buffer.
     const char* message = strerror_r(code, buffer, sizeof buffer);
     std::string text = message ? message : "";
-    while (!text.empty() && std::strchr(" \t\r\n", text.back())) text.pop_back();
+    while (!text.empty() && std::strchr(" \t\r\n", text.back()))
+        text.pop_back();
     return text;
 }
 
