@@ -53,7 +53,7 @@ Expected<void, ZipError> Extractor::extract(const ZipEntry& entry) {
         return parent;
     // Opening truncates an existing file; a link already in the installation is followed, since
     // no entry makes links and the installation's own are not the archive's to judge.
-    auto file = platform::File::create_for_writing(target);
+    auto file = platform::File::create_for_writing(target, platform::NewFileUse::Program);
     if (!file)
         return unexpected(ZipError::io(file.error()));
     return m_reader.read_data(

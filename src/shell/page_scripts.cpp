@@ -1,0 +1,41 @@
+#include "shell/page_scripts.h"
+
+#include <boost/json/serialize.hpp>
+#include <boost/json/string.hpp>
+
+namespace velqa::shell {
+namespace {
+
+std::string js_string(std::string_view text) {
+    return boost::json::serialize(boost::json::string(text));
+}
+
+}  // namespace
+
+std::string bridge_script() {
+    return "Object.defineProperty(window," + js_string(bridge_property) +
+           ",{value:m=>window.webkit.messageHandlers." + std::string(message_channel) +
+           ".postMessage(JSON.stringify(m))});";
+}
+
+std::string metadata_script(std::string_view window_label) {
+    return "window.__KIOSK_METADATA__=Object.freeze({currentWindow:Object.freeze({label:" +
+           js_string(window_label) + "})});";
+}
+
+std::string drag_region_script() {
+    const std::string attribute = js_string(drag_region_attribute);
+    return "document.addEventListener('mousedown',e=>{"
+           "const t=e.target;"
+           "if(e.button!==0||e.buttons!==1||!t||!t.hasAttribute||!t.hasAttribute(" +
+           attribute +
+           "))return;"
+           "e.preventDefault();"
+           "window." +
+           std::string(bridge_property) +
+           "({cmd:'window',label:window.__KIOSK_METADATA__.currentWindow.label,"
+           "action:e.detail===2?'toggleMaximize':'startDragging'});"
+           "});";
+}
+
+}  // namespace velqa::shell
