@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "shelllink/byte_reader.h"
+#include "base/byte_reader.h"
 #include "shelllink/extra_data.h"
 #include "shelllink/shell_link.h"
 #include "text/utf16.h"
@@ -34,67 +34,64 @@ constexpr StringField kStringFields[] = {
 };
 
 ShellLinkHeader parse_header(std::span<const std::byte> bytes) {
-    const auto at = [&]<typename Int>(std::size_t offset, Int) {
-        return ByteReader::little_endian<Int>(bytes.subspan(offset, sizeof(Int)));
-    };
-    // HeaderSize (0) and LinkCLSID (4) play no part in reading the rest.
+    ByteReader reader(bytes.first(kHeaderSize));
+    reader.skip(4 + 16);  // HeaderSize and LinkCLSID play no part in reading the rest
     ShellLinkHeader header;
-    header.link_flags = at(20, std::uint32_t{});
-    header.file_attributes = at(24, std::uint32_t{});
-    header.creation_time = at(28, std::uint64_t{});
-    header.access_time = at(36, std::uint64_t{});
-    header.write_time = at(44, std::uint64_t{});
-    header.file_size = at(52, std::uint32_t{});
-    header.icon_index = at(56, std::int32_t{});
-    header.show_command = at(60, std::uint32_t{});
-    header.hot_key = at(64, std::uint16_t{});
+    header.link_flags = reader.u32();
+    header.file_attributes = reader.u32();
+    header.creation_time = reader.u64();
+    header.access_time = reader.u64();
+    header.write_time = reader.u64();
+    header.file_size = reader.u32();
+    header.icon_index = static_cast<std::int32_t>(reader.u32());
+    header.show_command = reader.u32();
+    header.hot_key = reader.u16();
     return header;
 }
 
 Step parse_id_list(ByteReader& reader, ShellLink& link) {
-    const std::size_t start = reader.offset();
-    const auto size = reader.read<std::uint16_t>();
-    const auto items = size ? reader.take(*size) : std::nullopt;
-    if (!items)
+    const std::size_t start = reader.position();
+    const auto items = reader.bytes(reader.u16());
+    if (!reader.ok())
         return unexpected(truncated("LinkTargetIDList", start));
-    link.id_list.emplace(items->begin(), items->end());
+    link.id_list.emplace(items.begin(), items.end());
     return {};
 }
 
 Step parse_link_info(ByteReader& reader, ShellLink& link) {
-    const std::size_t start = reader.offset();
-    const auto size = reader.peek<std::uint32_t>();
+    const std::size_t start = reader.position();
+    const std::uint32_t size = ByteReader(reader).u32();
     // A size below that of its own size field still takes the field: the next structure cannot
     // begin inside it.
-    const auto whole = size ? reader.take(std::max<std::uint32_t>(*size, 4)) : std::nullopt;
-    if (!whole)
+    const auto whole = reader.bytes(std::max<std::uint32_t>(size, 4));
+    if (!reader.ok())
         return unexpected(truncated("LinkInfo", start));
-    link.link_info.emplace(whole->begin(), whole->end());
+    link.link_info.emplace(whole.begin(), whole.end());
     return {};
 }
 
 Step parse_string(ByteReader& reader, const StringField& field, ShellLink& link) {
-    const std::size_t start = reader.offset();
+    const std::size_t start = reader.position();
     const bool unicode = (link.header.link_flags & kIsUnicode) != 0;
-    const auto count = reader.read<std::uint16_t>();
-    const auto bytes =
-        count ? reader.take(unicode ? std::size_t{*count} * 2 : *count) : std::nullopt;
-    if (!bytes)
+    const std::size_t count = reader.u16();
+    const auto bytes = reader.bytes(unicode ? count * 2 : count);
+    if (!reader.ok())
         return unexpected(truncated(field.name, start));
 
     std::optional<std::string> text;
     if (unicode) {
-        text = text::utf16le_to_utf8(*bytes);
+        text = text::utf16le_to_utf8(bytes);
     } else {
-        const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         if (text::is_valid_utf8(raw))
             text.emplace(raw);
     }
     // Only the description may be damaged: nothing reads it, so it is kept in its lossy form.
     if (!text && field.flag == kHasName) {
-        text = unicode ? text::utf16le_to_utf8_lossy(*bytes)
-                       : text::to_utf8_lossy(
-                             {reinterpret_cast<const char*>(bytes->data()), bytes->size()});
+        text =
+            unicode
+                ? text::utf16le_to_utf8_lossy(bytes)
+                : text::to_utf8_lossy({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     }
     if (!text) {
         return unexpected(ShellLinkError(
@@ -127,22 +124,23 @@ ShellLinkError unknown_block(std::size_t offset, std::optional<std::uint32_t> si
 // a block would begin has simply left the terminal block out; what follows one is ignored.
 Step parse_extra_data(ByteReader& reader, ShellLink& link) {
     while (reader.remaining() > 0) {
-        const std::size_t start = reader.offset();
-        const auto size = reader.peek<std::uint32_t>();
-        if (!size)
+        const std::size_t start = reader.position();
+        ByteReader ahead(reader);
+        const std::uint32_t size = ahead.u32();
+        if (!ahead.ok())
             return unexpected(truncated("extra-data block", start));
-        if (*size < 4)
+        if (size < 4)
             break;
-        const auto block = reader.take(*size);
-        if (!block)
+        const auto block = reader.bytes(size);
+        if (!reader.ok())
             return unexpected(truncated("extra-data block", start));
-        if (*size < 8)
-            return unexpected(unknown_block(start, std::nullopt, *size));
-        const auto signature = ByteReader::little_endian<std::uint32_t>(block->subspan(4, 4));
-        if (!is_known_extra_data_block(signature, *size)) {
-            return unexpected(unknown_block(start, signature, *size));
+        if (size < 8)
+            return unexpected(unknown_block(start, std::nullopt, size));
+        const std::uint32_t signature = ByteReader(block.subspan(4, 4)).u32();
+        if (!is_known_extra_data_block(signature, size)) {
+            return unexpected(unknown_block(start, signature, size));
         }
-        const auto data = block->subspan(8);
+        const auto data = block.subspan(8);
         link.extra_data.push_back({signature, {data.begin(), data.end()}});
     }
     return {};
@@ -159,7 +157,7 @@ Expected<ShellLink, ShellLinkError> parse_shell_link(std::span<const std::byte> 
     ShellLink link;
     link.header = parse_header(bytes);
     ByteReader reader(bytes);
-    (void)reader.take(kHeaderSize);
+    reader.skip(kHeaderSize);
 
     const std::uint32_t flags = link.header.link_flags;
     if (flags & kHasLinkTargetIdList) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "zip/byte_reader.h"
+#include "base/byte_reader.h"
 #include "zip/central_directory.h"
 
 namespace velqa::zip {
