@@ -29,6 +29,10 @@ case "$target" in
         find "$seeds/all" -maxdepth 1 -type f -size -64k -exec cp {} "$seeds" \;
         rm -rf "$seeds/all"
         ;;
+    shelllink)
+        # Shortcuts written by Windows programs, the damaged ones included.
+        find "$top/../shared/testdata/lnk" -name '*.lnk' -size -64k -exec cp {} "$seeds" \;
+        ;;
 esac
 
 export ASAN_OPTIONS=detect_leaks=1

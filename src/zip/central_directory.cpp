@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "zip/byte_reader.h"
+#include "base/byte_reader.h"
 #include "zip/entry_name.h"
 
 namespace velqa::zip {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "zip/byte_reader.h"
+#include "base/byte_reader.h"
 #include "zip/central_directory.h"
 #include "zip/crc32.h"
 

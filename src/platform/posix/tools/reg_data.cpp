@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/registry.h"
+#include "text/utf16.h"
 #include "text/utf8.h"
 
 namespace velqa::platform::reg_tool {
@@ -173,41 +174,11 @@ std::string display_data(std::uint32_t type, std::span<const std::byte> data) {
 }
 
 std::vector<std::byte> utf16le(std::string_view utf8) {
-    std::vector<std::byte> out;
-    while (!utf8.empty()) {
-        const text::Utf8Step step = text::decode_utf8_step(utf8);
-        const char32_t code_point = step.valid ? step.code_point : U'\uFFFD';
-        if (code_point >= 0x10000) {
-            append_unit(out, static_cast<std::uint16_t>(0xD800 + ((code_point - 0x10000) >> 10)));
-            append_unit(out, static_cast<std::uint16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF)));
-        } else {
-            append_unit(out, static_cast<std::uint16_t>(code_point));
-        }
-        utf8.remove_prefix(step.length);
-    }
-    return out;
+    return text::utf8_to_utf16le(utf8);
 }
 
 std::string utf8_from_utf16le(std::span<const std::byte> data) {
-    std::string out;
-    const std::size_t units = data.size() / 2;  // an odd last byte is ignored
-    const auto unit = [&](std::size_t i) {
-        return static_cast<std::uint16_t>(std::to_integer<unsigned>(data[2 * i]) |
-                                          std::to_integer<unsigned>(data[2 * i + 1]) << 8);
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        const std::uint16_t first = unit(i);
-        char32_t code_point = first;
-        if (first >= 0xD800 && first <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 &&
-            unit(i + 1) <= 0xDFFF) {
-            code_point = 0x10000 + ((first - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
-            ++i;
-        } else if (first >= 0xD800 && first <= 0xDFFF) {
-            code_point = U'\uFFFD';
-        }
-        text::append_utf8(out, code_point);
-    }
-    return out;
+    return text::utf16le_to_utf8_lossy(data);
 }
 
 }  // namespace velqa::platform::reg_tool

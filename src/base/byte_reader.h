@@ -1,5 +1,6 @@
-// Bounds-checked little-endian reads from a byte span. A read past the end yields zeros and marks
-// the reader failed, so a record is parsed in one go and checked once with ok().
+// Bounds-checked little-endian reads from a byte span, for the readers of binary formats. A read
+// past the end yields zeros and marks the reader failed, so a record is parsed in one go and
+// checked once with ok(). A copy reads ahead without moving the original.
 #pragma once
 
 #include <cstddef>
@@ -7,13 +8,14 @@
 #include <span>
 #include <string_view>
 
-namespace velqa::zip {
+namespace velqa {
 
 class ByteReader {
   public:
     explicit ByteReader(std::span<const std::byte> bytes) : m_bytes(bytes) {}
 
     bool ok() const { return !m_failed; }
+    std::size_t position() const { return m_position; }
     std::size_t remaining() const { return m_bytes.size() - m_position; }
 
     std::uint16_t u16() { return static_cast<std::uint16_t>(little_endian(2)); }
@@ -55,4 +57,4 @@ class ByteReader {
     bool m_failed = false;
 };
 
-}  // namespace velqa::zip
+}  // namespace velqa

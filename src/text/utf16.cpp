@@ -1,0 +1,73 @@
+#include "text/utf16.h"
+
+#include "text/utf8.h"
+
+namespace velqa::text {
+namespace {
+
+enum class Surrogates { Refuse, Replace };
+
+bool is_high_surrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_low_surrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+std::optional<std::string> decode(std::span<const std::byte> bytes, Surrogates surrogates) {
+    const std::size_t count = bytes.size() / 2;
+    const auto unit = [&](std::size_t i) {
+        return static_cast<char16_t>(std::to_integer<unsigned>(bytes[2 * i]) |
+                                     (std::to_integer<unsigned>(bytes[2 * i + 1]) << 8));
+    };
+    std::string out;
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t first = unit(i);
+        if (is_high_surrogate(first) && i + 1 < count && is_low_surrogate(unit(i + 1))) {
+            const char16_t second = unit(++i);
+            append_utf8(out, 0x10000 + ((char32_t(first) - 0xD800) << 10) + (second - 0xDC00));
+        } else if (is_high_surrogate(first) || is_low_surrogate(first)) {
+            if (surrogates == Surrogates::Refuse)
+                return std::nullopt;
+            append_utf8(out, 0xFFFD);
+        } else {
+            append_utf8(out, first);
+        }
+    }
+    return out;
+}
+
+void push_unit(std::vector<std::byte>& out, char32_t unit) {
+    out.push_back(static_cast<std::byte>(unit & 0xFF));
+    out.push_back(static_cast<std::byte>((unit >> 8) & 0xFF));
+}
+
+}  // namespace
+
+std::optional<std::string> utf16le_to_utf8(std::span<const std::byte> bytes) {
+    return decode(bytes, Surrogates::Refuse);
+}
+
+std::string utf16le_to_utf8_lossy(std::span<const std::byte> bytes) {
+    return *decode(bytes, Surrogates::Replace);
+}
+
+std::vector<std::byte> utf8_to_utf16le(std::string_view text) {
+    std::vector<std::byte> out;
+    out.reserve(text.size() * 2);
+    while (!text.empty()) {
+        const Utf8Step step = decode_utf8_step(text);
+        const char32_t cp = step.valid ? step.code_point : 0xFFFD;
+        if (cp >= 0x10000) {
+            push_unit(out, 0xD800 + ((cp - 0x10000) >> 10));
+            push_unit(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            push_unit(out, cp);
+        }
+        text.remove_prefix(step.length);
+    }
+    return out;
+}
+
+}  // namespace velqa::text
