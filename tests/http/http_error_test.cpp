@@ -27,7 +27,8 @@ TEST(HttpError, TextHasUpToThreePieces) {
         {{HttpStage::Request, "https://user@a.test/p", std::nullopt},
          "error sending request for url (https://user@a.test/p)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.error.text(), c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.error.text(), c.text);
 }
 
 }  // namespace
