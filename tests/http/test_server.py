@@ -143,6 +143,13 @@ class Handler(BaseHTTPRequestHandler):
             left -= len(piece)
 
 
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # refused handshakes and dropped connections are what some tests are about
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--log", required=True)
@@ -151,8 +158,7 @@ def main():
     parser.add_argument("--quiet-log", action="store_true", help="record nothing (benchmarks)")
     args = parser.parse_args()
 
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
+    server = Server(("127.0.0.1", 0), Handler)
     server.log_path = args.log
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
