@@ -123,12 +123,16 @@ asio::awaitable<Expected<Response, HttpError>> Client::send_once(url::Url addres
                                                                  HeaderList headers) {
     const ProxySettings& proxies = m_proxies ? *m_proxies : process_proxy_settings();
     const url::Url* proxy = proxies.proxy_for(address);
-    const auto failure = [&](std::string cause) {
-        return unexpected(HttpError(HttpStage::Request, address.href(), std::move(cause)));
+    const std::string shown_address = address.href();
+    const auto failure = [shown_address](std::string cause) {
+        return unexpected(HttpError(HttpStage::Request, shown_address, std::move(cause)));
     };
 
-    auto connection = co_await open_connection(
-        address, proxy ? std::optional<url::Url>(*proxy) : std::nullopt, *m_tls);
+    // Made before the co_await: GCC mishandles a conditional inside an awaited expression.
+    std::optional<url::Url> via;
+    if (proxy)
+        via = *proxy;
+    auto connection = co_await open_connection(address, std::move(via), *m_tls);
     if (!connection)
         co_return failure(std::move(connection).error());
     auto exchange = std::make_unique<Exchange>(std::move(*connection));

@@ -68,6 +68,13 @@ class UpdateRun(unittest.TestCase):
             "Updated registry successfully! New Version: 2.0.0",
         ]
         lines = run.stdout.splitlines()
+        # The three web-view folders come first; none exists here.
+        cleaning = lines[:12]
+        self.assertEqual([line for line in cleaning if line.startswith("Running")], [
+            f'Running remove web view directory for dir name: "{name}"'
+            for name in ("com.kiosk", "com.kiosk.production", "velqa.launcher.production")])
+        lines = lines[12:]
+        self.maxDiff = None
         self.assertEqual(lines[:len(expected)], expected)
         self.assertEqual(lines[-2:], [f"Start new launcher: {install}/{LAUNCHER}",
                                       "Exit Updater successfully!"])

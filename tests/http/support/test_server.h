@@ -1,0 +1,128 @@
+// Test fixtures on loopback: the recording HTTP(S) server (test_server.py), a tinyproxy
+// instance, the test TLS authority, and small helpers to run a coroutine to its end and to
+// capture what the code under test writes to standard output.
+#pragma once
+
+#include <sys/types.h>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velqa::testing {
+
+// The body test_server.py answers for its package paths.
+inline const std::string kPackage("PK\x03\x04 package bytes \x00\xff", 21);
+
+struct RecordedRequest {
+    std::string request_line;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string tls_version;  // empty for plain HTTP
+    std::string alpn;         // the protocol the server picked; empty when none was offered
+    std::string server_name;  // the name sent in the TLS handshake
+    std::string outcome;      // what a "hold" request came to
+};
+
+// A child process, ended and reaped when its owner goes away.
+class ChildProcess {
+  public:
+    ChildProcess() = default;
+    ChildProcess(ChildProcess&& other) noexcept : m_pid(std::exchange(other.m_pid, -1)) {}
+    ChildProcess& operator=(ChildProcess&& other) noexcept {
+        std::swap(m_pid, other.m_pid);
+        return *this;
+    }
+    ~ChildProcess();
+
+    // Starts the program; when `first_line` is given, waits for and returns its first output line.
+    static ChildProcess start(const std::vector<std::string>& arguments, std::string* first_line);
+
+  private:
+    pid_t m_pid = -1;
+};
+
+// The files made by make_certificates.sh, made once per test process in a fresh folder.
+struct TestCertificates {
+    std::filesystem::path folder;
+    std::string authority() const { return (folder / "ca.pem").string(); }
+    std::string server_certificate() const { return (folder / "server.pem").string(); }
+    std::string server_key() const { return (folder / "server.key").string(); }
+    std::string untrusted_certificate() const { return (folder / "untrusted.pem").string(); }
+    std::string untrusted_key() const { return (folder / "untrusted.key").string(); }
+};
+const TestCertificates& test_certificates();
+// Lets the client trust the test authority (through SSL_CERT_FILE) and no proxy be configured.
+void use_test_environment();
+
+enum class Tls { None, Trusted, Untrusted };
+
+class TestServer {
+  public:
+    explicit TestServer(Tls tls = Tls::None);
+
+    std::uint16_t port() const { return m_port; }
+    // "<scheme>://<host>:<port><path>"
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
+    std::vector<RecordedRequest> requests() const;
+
+  private:
+    Tls m_tls;
+    std::filesystem::path m_log;
+    std::uint16_t m_port = 0;
+    ChildProcess m_process;
+};
+
+class TinyProxy {
+  public:
+    TinyProxy();
+    std::uint16_t port() const { return m_port; }
+
+  private:
+    std::uint16_t m_port = 0;
+    ChildProcess m_process;
+};
+
+// A loopback port that nothing listens on.
+std::uint16_t unused_port();
+
+// A fresh empty folder under the system's temporary folder.
+std::filesystem::path fresh_folder();
+
+std::string read_file(const std::filesystem::path& path);
+
+// Redirects file descriptor 1 into a file until text() is called.
+class CapturedStdout {
+  public:
+    CapturedStdout();
+    ~CapturedStdout();
+    std::string text();
+
+  private:
+    int m_saved = -1;
+    std::filesystem::path m_file;
+};
+
+// Runs the coroutine on its own I/O context until it ends and returns its result.
+template <class T>
+T run(boost::asio::awaitable<T> task) {
+    boost::asio::io_context io;
+    std::optional<T> result;
+    boost::asio::co_spawn(
+        io, [&]() -> boost::asio::awaitable<void> { result.emplace(co_await std::move(task)); },
+        [](std::exception_ptr failure) {
+            if (failure)
+                std::rethrow_exception(failure);
+        });
+    io.run();
+    return std::move(*result);
+}
+
+}  // namespace velqa::testing
