@@ -12,6 +12,8 @@ packages=(
     clang libclang-rt-14-dev
     zip unzip libarchive-tools p7zip-full curl tinyproxy util-linux
     chromium
+    # The Windows cross build and its tests under Wine (scripts/test-windows.sh).
+    g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
 )
 
 missing=()
