@@ -1,11 +1,24 @@
-// UTF-16 beside UTF-8: the Windows system edge speaks UTF-16, the program UTF-8. A lone surrogate
-// (a UTF-16 unit that is half of a pair without its other half) is not valid Unicode.
+// UTF-16 to and from UTF-8: as code units (the Windows system edge), and as UTF-16LE byte
+// sequences (texts stored in files and in the registry; an odd last byte is no code unit and is
+// left out). Strict decoding refuses an unpaired (lone) surrogate; lossy decoding makes each one
+// U+FFFD.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velqa::text {
+
+std::optional<std::string> utf16le_to_utf8(std::span<const std::byte> bytes);
+
+std::string utf16le_to_utf8_lossy(std::span<const std::byte> bytes);
+
+// Each invalid UTF-8 sequence becomes U+FFFD; no terminator is added.
+std::vector<std::byte> utf8_to_utf16le(std::string_view text);
 
 // The UTF-8 form of `units` when every unit belongs to a valid character; false otherwise.
 bool utf16_to_utf8(std::u16string_view units, std::string& out);

@@ -15,6 +15,7 @@
 #include "update/download_package.h"
 #include "update/replacement_stretch.h"
 #include "update/temporary_directory.h"
+#include "update/uninstall_entry.h"
 #include "url/redact.h"
 #include "zip/archive.h"
 
@@ -98,7 +99,7 @@ boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
         co_return TaskFailure("failed to open the package " + text::quoted_form(package_path) +
                               ": " + package_file.error().text());
     }
-    auto archive = zip::Archive::open(std::move(*package_file));
+    auto archive = zip::ZipArchive::open(std::move(*package_file));
     if (!archive) {
         co_return TaskFailure("the package " + text::quoted_form(package_path) +
                               " is no readable ZIP archive: " + archive.error().text());
@@ -117,6 +118,10 @@ boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
     }
     report_step(platform::remove_tree(temporary_directory_text),
                 "Removed temp directory successfully!\n", "Failed removing temp dir");
+
+    // The shortcut file and both registry keys stay open until the process ends.
+    auto uninstall_entry = update_uninstall_entry(local_path, new_version);
+    if (!uninstall_entry) co_return std::move(uninstall_entry).error();
 
     const std::string launcher_path = text::join_path(local_path, launcher_name);
     write_stdout("Start new launcher: " + text::plain_form(launcher_path) + "\n");

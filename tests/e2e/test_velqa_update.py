@@ -61,6 +61,11 @@ class UpdateRun(unittest.TestCase):
             "Start extraction",
             "Extraction successfully!",
             "Removed temp directory successfully!",
+            f'launcher GUID: "{fixture.GUID}"',
+            "registry path: " + UNINSTALL_KEY.removeprefix("HKLM\\"),
+            "old_version: 1.0.0",
+            "An existing key has been opened",
+            "Updated registry successfully! New Version: 2.0.0",
         ]
         lines = run.stdout.splitlines()
         self.assertEqual(lines[:len(expected)], expected)
@@ -81,6 +86,7 @@ class UpdateRun(unittest.TestCase):
             import time
             time.sleep(0.05)
         self.assertEqual(self.box.marker.read_text(), "started\n")
+        self.assertIn("2.0.0", self.box.display_version())
 
     def test_unreachable_address_leaves_the_installation_untouched(self):
         run = self.box.run_update("http://127.0.0.1:9/pkg.zip")

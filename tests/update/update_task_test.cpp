@@ -58,7 +58,7 @@ TEST_F(UpdateTask, CleansTheThreeFoldersInOrderThenEndsAtTheFirstMissingValue) {
     const auto lines =
         run(texts({{"local-path", "/nonexistent"}, {"download-path", "x"}, {"new-version", "2"}}));
     // Each cleaning's own lines, then its outcome line; nothing of the procedure after them.
-    ASSERT_EQ(lines.size(), 3u * 2 + 2 * 2 + 2);
+    ASSERT_EQ(lines.size(), 4u + 3 + 4);  // a failure line takes two lines
     const std::string missing = "Failed removing AppData dir! ";
     EXPECT_EQ(lines[0], "Running remove web view directory for dir name: \"com.kiosk\"");
     EXPECT_EQ(lines[2], missing);
@@ -90,7 +90,7 @@ TEST_F(UpdateTask, EndsBeforeTheProcedureWhenAValueIsNotText) {
     };
     for (const auto& c : cases) {
         const auto lines = run(c.options);
-        EXPECT_EQ(lines.size(), 9u) << c.name;
+        EXPECT_EQ(lines.size(), 3u * 4) << c.name;
         for (const auto& line : lines)
             EXPECT_FALSE(line.starts_with("Local Path")) << c.name;
     }
@@ -102,9 +102,9 @@ TEST_F(UpdateTask, AnEmptyTextCountsAsPresent) {
                                   {"download-path", "ftp://x/"},
                                   {"new-version", ""},
                                   {"launcher-pid", "not a pid"}}));
-    ASSERT_GE(lines.size(), 13u);
-    EXPECT_EQ(lines[9], "Local Path: \"\"");
-    EXPECT_EQ(lines[11], "New Version: \"\"");
+    ASSERT_GE(lines.size(), 16u);
+    EXPECT_EQ(lines[12], "Local Path: \"\"");
+    EXPECT_EQ(lines[14], "New Version: \"\"");
 }
 
 }  // namespace

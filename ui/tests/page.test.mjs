@@ -10,7 +10,7 @@ import { start_static_server } from "./static_server.mjs";
 const here = (name) => fileURLToPath(new URL(name, import.meta.url));
 const DIST = here("../../dist");
 const BRIDGE = here("./test_bridge.js");
-const DRAG_SUPPORT = here("../shell-scripts/drag_region.js");
+const DRAG_SUPPORT = here("../../src/shell/scripts/drag_region.js");
 
 const CHROMIUM_FLAGS = [
   "--headless",

@@ -39,8 +39,10 @@ Expected<File, OsError> File::open_for_reading(const std::filesystem::path& path
     return fd;
 }
 
-Expected<File, OsError> File::create_for_writing(const std::filesystem::path& path) {
-    return open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+Expected<File, OsError> File::create_for_writing(const std::filesystem::path& path,
+                                                 NewFileUse use) {
+    // The process's umask still applies, as for any new file.
+    return open_file(path, O_WRONLY | O_CREAT | O_TRUNC, use == NewFileUse::Program ? 0777 : 0666);
 }
 
 Expected<void, OsError> File::write_all(std::span<const std::byte> bytes) {

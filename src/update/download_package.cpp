@@ -1,0 +1,48 @@
+#include "update/download_package.h"
+
+#include <optional>
+
+#include "http/client.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "text/quoted.h"
+#include "update/package_file_name.h"
+
+namespace velqa::update {
+
+boost::asio::awaitable<Expected<std::string, UpdaterError>> download_package(
+    std::string address, std::string temporary_directory) {
+    std::optional<http::Response> response;
+    {
+        // The client lives until the final answer's head is in.
+        auto client = http::Client::create();
+        if (!client)
+            co_return unexpected(UpdaterError(std::move(client).error()));
+        auto answer = co_await client->get(std::move(address));
+        if (!answer)
+            co_return unexpected(UpdaterError(std::move(answer).error()));
+        response.emplace(std::move(*answer));
+    }
+
+    const std::string name = package_file_name(response->final_url());
+    platform::write_stdout("Download file: '" + name + "'\n");
+    const std::string path = text::join_path(temporary_directory, name);
+    platform::write_stdout("Download location: '" + text::quoted_path_form(path) + "'\n");
+
+    // Created before the body is read: when it cannot be, the body is never fetched.
+    auto file = platform::File::create_for_writing(path);
+    if (!file)
+        co_return unexpected(error_from_io(std::move(file).error()));
+
+    auto body = co_await http::Response::read_body(std::move(*response));
+    response.reset();
+    if (!body)
+        co_return unexpected(UpdaterError(std::move(body).error()));
+
+    if (auto written = file->write_all(body->view()); !written) {
+        platform::write_stdout(text::failure_line("Failed writing file", written.error().text()));
+    }
+    co_return path;
+}
+
+}  // namespace velqa::update
