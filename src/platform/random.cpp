@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/system_random.h"
+
 namespace velqa::platform {
 namespace {
 
 std::mt19937_64 seeded_generator() {
-    std::random_device source;  // the system's random source (getrandom on Linux)
     std::array<std::uint32_t, 8> seed{};
-    for (auto& word : seed)
-        word = source();
+    fill_from_system(seed);
     std::seed_seq sequence(seed.begin(), seed.end());
     return std::mt19937_64(sequence);
 }

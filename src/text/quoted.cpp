@@ -133,11 +133,16 @@ std::string quoted_form(std::string_view text) {
     return out;
 }
 
-std::string quoted_path_form(const std::filesystem::path& path) {
+namespace {
+
+// The printed forms of a native path text: UTF-16 units on Windows, bytes elsewhere. Templates,
+// so that only the host's branch is compiled.
+template <typename Native>
+std::string quoted_path_of(const Native& native) {
     std::string out;
     out.push_back('"');
-    if constexpr (kNativeIsUtf16) {
-        for_each_utf16(std::basic_string_view<NativeChar>(path.native()),
+    if constexpr (!std::is_same_v<typename Native::value_type, char>) {
+        for_each_utf16(std::basic_string_view<typename Native::value_type>(native),
                        [&](char32_t cp, bool lone) {
                            if (lone) {
                                append_unicode_escape(out, cp);
@@ -146,28 +151,30 @@ std::string quoted_path_form(const std::filesystem::path& path) {
                            }
                        });
     } else {
-        append_escaped_bytes(out, path.native(), SingleQuote::Escaped);
+        append_escaped_bytes(out, native, SingleQuote::Escaped);
     }
     out.push_back('"');
     return out;
 }
 
-std::string plain_form(const std::filesystem::path& path) {
-    if constexpr (kNativeIsUtf16) {
+template <typename Native>
+std::string plain_of(const Native& native) {
+    if constexpr (!std::is_same_v<typename Native::value_type, char>) {
         std::string out;
-        for_each_utf16(std::basic_string_view<NativeChar>(path.native()),
+        for_each_utf16(std::basic_string_view<typename Native::value_type>(native),
                        [&](char32_t cp, bool lone) { append_utf8(out, lone ? 0xFFFD : cp); });
         return out;
     } else {
-        return to_utf8_lossy(path.native());
+        return to_utf8_lossy(native);
     }
 }
 
-bool path_to_text(const std::filesystem::path& path, std::string& text) {
-    if constexpr (kNativeIsUtf16) {
+template <typename Native>
+bool text_of(const Native& native, std::string& text) {
+    if constexpr (!std::is_same_v<typename Native::value_type, char>) {
         bool valid = true;
         std::string out;
-        for_each_utf16(std::basic_string_view<NativeChar>(path.native()),
+        for_each_utf16(std::basic_string_view<typename Native::value_type>(native),
                        [&](char32_t cp, bool lone) {
                            valid = valid && !lone;
                            append_utf8(out, cp);
@@ -176,11 +183,30 @@ bool path_to_text(const std::filesystem::path& path, std::string& text) {
             text = std::move(out);
         return valid;
     } else {
-        if (!is_valid_utf8(path.native()))
+        if (!is_valid_utf8(native))
             return false;
-        text = path.native();
+        text = native;
         return true;
     }
+}
+
+}  // namespace
+
+std::string quoted_path_form(const std::filesystem::path& path) {
+    return quoted_path_of(path.native());
+}
+
+std::string plain_form(const std::filesystem::path& path) {
+    return plain_of(path.native());
+}
+
+bool path_to_text(const std::filesystem::path& path, std::string& text) {
+    return text_of(path.native(), text);
+}
+
+std::filesystem::path path_from_text(std::string_view text) {
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
 std::string join_path(std::string_view directory, std::string_view name) {

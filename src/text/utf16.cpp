@@ -14,12 +14,9 @@ bool is_low_surrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-std::optional<std::string> decode(std::span<const std::byte> bytes, Surrogates surrogates) {
-    const std::size_t count = bytes.size() / 2;
-    const auto unit = [&](std::size_t i) {
-        return static_cast<char16_t>(std::to_integer<unsigned>(bytes[2 * i]) |
-                                     (std::to_integer<unsigned>(bytes[2 * i + 1]) << 8));
-    };
+// `unit(i)` gives the i-th of `count` code units.
+template <typename Unit>
+std::optional<std::string> decode_units(std::size_t count, Unit unit, Surrogates surrogates) {
     std::string out;
     out.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -36,6 +33,21 @@ std::optional<std::string> decode(std::span<const std::byte> bytes, Surrogates s
         }
     }
     return out;
+}
+
+std::optional<std::string> decode(std::span<const std::byte> bytes, Surrogates surrogates) {
+    return decode_units(
+        bytes.size() / 2,
+        [&](std::size_t i) {
+            return static_cast<char16_t>(std::to_integer<unsigned>(bytes[2 * i]) |
+                                         (std::to_integer<unsigned>(bytes[2 * i + 1]) << 8));
+        },
+        surrogates);
+}
+
+std::optional<std::string> decode(std::u16string_view units, Surrogates surrogates) {
+    return decode_units(
+        units.size(), [&](std::size_t i) { return units[i]; }, surrogates);
 }
 
 void push_unit(std::vector<std::byte>& out, char32_t unit) {
@@ -68,6 +80,28 @@ std::vector<std::byte> utf8_to_utf16le(std::string_view text) {
         text.remove_prefix(step.length);
     }
     return out;
+}
+
+bool utf16_to_utf8(std::u16string_view units, std::string& out) {
+    auto text = decode(units, Surrogates::Refuse);
+    if (!text)
+        return false;
+    out = std::move(*text);
+    return true;
+}
+
+std::string utf16_to_utf8_lossy(std::u16string_view units) {
+    return *decode(units, Surrogates::Replace);
+}
+
+std::u16string utf8_to_utf16_lossy(std::string_view bytes) {
+    const std::vector<std::byte> encoded = utf8_to_utf16le(bytes);
+    std::u16string units(encoded.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<char16_t>(std::to_integer<unsigned>(encoded[2 * i]) |
+                                         (std::to_integer<unsigned>(encoded[2 * i + 1]) << 8));
+    }
+    return units;
 }
 
 }  // namespace velqa::text
