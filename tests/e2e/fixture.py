@@ -17,6 +17,7 @@ BIN_DIR = pathlib.Path(os.environ.get("VELQA_BIN_DIR", "build/default/bin")).res
 LAUNCHER = "Velqa Launcher.exe"
 SHORTCUT = "Uninstall Velqa Launcher.lnk"
 GUID = "{6F1B2C3D-0000-4E5F-8A9B-0C1D2E3F4A5B}"
+NOBODY = 65534
 UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + GUID
 
 
@@ -145,10 +146,20 @@ class Sandbox:
         return self.reg("query", UNINSTALL_KEY, "/v", "DisplayVersion").stdout
 
     def run_update(self, url: str, version: str = "2.0.0", pid: str = "abc", install=None,
-                   program="velqa-update", timeout=60, cwd=None):
+                   program="velqa-update", timeout=60, cwd=None, as_nobody=False):
         install = str(self.install) if install is None else install
-        return subprocess.run([BIN_DIR / program, install, url, version, pid], env=self.env,
-                              capture_output=True, text=True, timeout=timeout, cwd=cwd)
+        prefix = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] \
+            if as_nobody else []
+        return subprocess.run([*prefix, BIN_DIR / program, install, url, version, pid],
+                              env=self.env, capture_output=True, text=True, timeout=timeout,
+                              cwd=cwd)
+
+    def hand_to_nobody(self):
+        """Gives the whole sandbox to the unprivileged user, who then runs the update."""
+        os.chmod(self.root, 0o755)
+        for folder, dirs, files in os.walk(self.root):
+            for name in [folder, *(os.path.join(folder, n) for n in dirs + files)]:
+                os.lchown(name, NOBODY, NOBODY)
 
     def temporary_directories(self):
         return sorted(p for p in self.tmp.iterdir() if p.name.startswith(".velqa-launcher-update-"))

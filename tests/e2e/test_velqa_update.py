@@ -161,6 +161,34 @@ class UpdateRun(unittest.TestCase):
         self.assertIn(f"Start new launcher: {LAUNCHER}\n", run.stdout)
         self.assertEqual((self.box.install / "shared.txt").read_text(), "new")
 
+    @unittest.skipUnless(os.geteuid() == 0, "needs root to run the update as another user")
+    def test_files_the_user_may_not_replace(self):
+        # In a sticky folder nobody may delete root's launcher but may overwrite it; root's
+        # read-only shared.txt cannot be written, which ends the extraction at that entry.
+        server = self.serve({"/pkg.zip": (200, fixture.make_package({
+            "a-first.txt": b"written", LAUNCHER: self.box.signed_launcher(),
+            "shared.txt": b"new", "z-after.txt": b"never written"}))})
+        self.box.hand_to_nobody()
+        install = self.box.install
+        os.chown(install, 0, 0)
+        os.chmod(install, 0o1777)
+        for name, mode in ((LAUNCHER, 0o777), ("shared.txt", 0o644)):
+            os.chown(install / name, 0, 0)
+            os.chmod(install / name, mode)
+
+        run = self.box.run_update(server.url("/pkg.zip"), as_nobody=True)
+        self.assertIn("Failed removing old dir! \n -> Operation not permitted (os error 1)\n",
+                      run.stdout)
+        self.assertIn("Failed extracting files! \n -> Permission denied (os error 13)\n",
+                      run.stdout)
+        self.assertEqual((install / "a-first.txt").read_bytes(), b"written")
+        self.assertFalse((install / "z-after.txt").exists())
+        self.assertEqual((install / "shared.txt").read_text(), "old")
+        # The run goes on: the registry is updated and the launcher, overwritten in place, starts.
+        self.assertIn("Removed temp directory successfully!\n", run.stdout)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertIn("2.0.0", self.box.display_version())
+
     def test_password_in_the_address_is_never_printed(self):
         run = self.box.run_update("http://user:secret@127.0.0.1:9/pkg.zip")
         self.assertEqual(run.returncode, 1)
