@@ -2,29 +2,22 @@
 
 #include <charconv>
 
+#include "text/decimal.h"
+
 namespace velqa::shell {
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+using text::is_ascii_digit;
 
 bool is_identifier_char(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
 
+// Numeric parts carry no leading zero.
 std::optional<std::uint64_t> parse_number(std::string_view text) {
-    if (text.empty() || (text.size() > 1 && text.front() == '0'))
+    if (text.size() > 1 && text.front() == '0')
         return std::nullopt;
-    for (char c : text) {
-        if (!is_digit(c))
-            return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return text::parse_decimal_digits(text);
 }
 
 // Dot-separated identifiers; numeric ones in a pre-release must not have leading zeros.
@@ -42,7 +35,7 @@ bool valid_identifiers(std::string_view text, bool numeric_rule) {
         for (char c : part) {
             if (!is_identifier_char(c))
                 return false;
-            all_digits = all_digits && is_digit(c);
+            all_digits = all_digits && is_ascii_digit(c);
         }
         if (numeric_rule && all_digits && part.size() > 1 && part.front() == '0')
             return false;

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/file.h"
+#include "text/decimal.h"
 
 namespace velqa::platform::posix {
 namespace {
@@ -12,17 +13,7 @@ namespace {
 constexpr std::uint64_t kKernelPidLimit = 4194304;  // PID_MAX_LIMIT on 64-bit kernels
 
 std::optional<std::uint64_t> parse_digits(std::string_view text) {
-    if (text.empty())
-        return std::nullopt;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return text::parse_decimal_digits(text);
 }
 
 }  // namespace
