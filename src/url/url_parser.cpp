@@ -182,10 +182,12 @@ class Parser {
 
     void set_path(const Segments& segments) {
         m_url.path.clear();
-        for (const auto& segment : segments)
-            m_url.path += "/" + segment;
+        for (const auto& segment : segments) {
+            m_url.path.push_back('/');
+            m_url.path.append(segment);
+        }
         if (m_url.path.empty())
-            m_url.path = "/";
+            m_url.path.push_back('/');
     }
 
     Url& m_url;
