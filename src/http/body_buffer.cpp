@@ -4,7 +4,11 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/memory.h"
+
 namespace velqa::http {
+
+constexpr std::size_t kLargeBlock = 4u << 20;
 
 void BodyBuffer::Free::operator()(char* data) const {
     std::free(data);
@@ -22,6 +26,8 @@ bool BodyBuffer::reserve(std::uint64_t capacity) {
     (void)m_data.release();
     m_data.reset(static_cast<char*>(grown));
     m_capacity = static_cast<std::size_t>(capacity);
+    if (m_capacity >= kLargeBlock)
+        platform::prefer_large_pages(m_data.get(), m_capacity);
     return true;
 }
 

@@ -30,6 +30,8 @@ namespace {
 
 using Request = beast_http::request<beast_http::empty_body>;
 
+constexpr std::size_t kBodyReadSize = 256 * 1024;
+
 template <class Stream>
 asio::awaitable<error_code> send_and_read_head(Stream& stream, const Request& request,
                                                Exchange& exchange) {
@@ -43,6 +45,8 @@ asio::awaitable<error_code> send_and_read_head(Stream& stream, const Request& re
 
 template <class Stream>
 asio::awaitable<error_code> read_rest(Stream& stream, Exchange& exchange) {
+    // Beast reads as much as the buffer holds: without room, a body comes in 512-byte reads.
+    exchange.buffer.reserve(kBodyReadSize);
     auto [error, read] =
         co_await beast_http::async_read(stream, exchange.buffer, exchange.parser, use_error_code);
     // A TLS server may close without a closing alert; when the body runs to the end of the

@@ -2,6 +2,8 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include "url/ascii.h"
+
 namespace velqa::http {
 namespace {
 
@@ -20,15 +22,6 @@ std::string_view without_brackets(std::string_view text) {
         return text.substr(1, text.size() - 2);
     }
     return text;
-}
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 }  // namespace
@@ -65,7 +58,7 @@ NoProxy NoProxy::parse(std::string_view value) {
         } else if (!error) {
             list.m_networks_v6.emplace_back(address.to_v6(), 128);
         } else {
-            std::string domain = lower_ascii(text);
+            std::string domain = url::to_lower_ascii(text);
             if (domain.front() == '.')
                 domain.erase(0, 1);
             if (!domain.empty())

@@ -4,20 +4,15 @@
 #include <array>
 
 #include "text/utf8.h"
+#include "url/ascii.h"
 
 namespace velqa::http {
 namespace {
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 void remove_header(HeaderList& headers, std::string_view name) {
-    std::erase_if(headers,
-                  [&](const auto& header) { return equal_ignoring_case(header.first, name); });
+    std::erase_if(headers, [&](const auto& header) {
+        return url::equal_ignoring_ascii_case(header.first, name);
+    });
 }
 
 }  // namespace

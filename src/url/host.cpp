@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "url/ascii.h"
 #include "url/percent_encoding.h"
 
 namespace velqa::url {
@@ -258,14 +259,8 @@ Expected<std::string, std::string> domain_to_ascii(const std::string& domain) {
     bool ascii = true;
     for (const char c : domain)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
-        std::string out = domain;
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        return out;
-    }
+    if (ascii)
+        return to_lower_ascii(domain);
     char* mapped = nullptr;
     const int status = idn2_to_ascii_8z(domain.c_str(), &mapped, IDN2_NONTRANSITIONAL);
     const std::unique_ptr<char, decltype(&idn2_free)> owner(mapped, &idn2_free);

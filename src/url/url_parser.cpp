@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "url/ascii.h"
 #include "url/host.h"
 #include "url/percent_encoding.h"
 #include "url/url.h"
@@ -25,21 +26,12 @@ bool is_scheme_byte(char c) {
     return is_ascii_alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 bool is_single_dot(std::string_view segment) {
-    return segment == "." || lower_ascii(segment) == "%2e";
+    return segment == "." || to_lower_ascii(segment) == "%2e";
 }
 
 bool is_double_dot(std::string_view segment) {
-    const std::string lower = lower_ascii(segment);
+    const std::string lower = to_lower_ascii(segment);
     return lower == ".." || lower == ".%2e" || lower == "%2e." || lower == "%2e%2e";
 }
 
@@ -190,10 +182,12 @@ class Parser {
 
     void set_path(const Segments& segments) {
         m_url.path.clear();
-        for (const auto& segment : segments)
-            m_url.path += "/" + segment;
+        for (const auto& segment : segments) {
+            m_url.path.push_back('/');
+            m_url.path.append(segment);
+        }
         if (m_url.path.empty())
-            m_url.path = "/";
+            m_url.path.push_back('/');
     }
 
     Url& m_url;
@@ -263,7 +257,7 @@ Expected<Url, UrlError> parse_url(std::string_view raw_input, const Url* base) {
         return parse_relative(input, *base);
     }
 
-    const std::string scheme = lower_ascii(input.substr(0, scheme_end));
+    const std::string scheme = to_lower_ascii(input.substr(0, scheme_end));
     if (scheme != "http" && scheme != "https")
         return unexpected(UrlError{kSchemeNotAllowed});
     const Scheme parsed_scheme = scheme == "https" ? Scheme::Https : Scheme::Http;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "http/basic_credentials.h"
-#include "support/test_server.h"
+#include "support/fetch.h"
 
 // Allocation failures are part of what is tested: the sanitizer must report them as null.
 extern "C" const char* __asan_default_options() {
@@ -13,38 +13,10 @@ extern "C" const char* __asan_default_options() {
 namespace velqa::http {
 namespace {
 
-using testing::RecordedRequest;
+using testing::fetch;
 using testing::run;
 using testing::TestServer;
 using Headers = std::vector<std::pair<std::string, std::string>>;
-
-struct Fetched {
-    unsigned status = 0;
-    std::string final_address;
-    std::string body;
-};
-
-// Sends the GET and reads the body; a failure comes back as its text.
-Expected<Fetched, std::string> fetch(Client& client, std::string address) {
-    return run([&]() -> boost::asio::awaitable<Expected<Fetched, std::string>> {
-        auto response = co_await client.get(address);
-        if (!response)
-            co_return unexpected(response.error().text());
-        Fetched fetched{response->status(), response->final_url().href(), {}};
-        auto body = co_await Response::read_body(std::move(*response));
-        if (!body)
-            co_return unexpected(body.error().text());
-        fetched.body = std::string(body->view());
-        co_return fetched;
-    }());
-}
-
-Expected<Fetched, std::string> fetch(std::string address) {
-    auto client = Client::create(ProxySettings{});
-    if (!client)
-        return unexpected(client.error().text());
-    return fetch(*client, std::move(address));
-}
 
 class ClientTest : public ::testing::Test {
   protected:

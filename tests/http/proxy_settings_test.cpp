@@ -2,26 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include "support/fetch.h"
 
 namespace velqa::http {
 namespace {
 
-using Environment = std::map<std::string, std::string>;
+using testing::Environment;
+
+ProxySettings read(const Environment& environment, InternetSettings stored = {}) {
+    return testing::settings_from(environment, std::move(stored));
+}
 
 std::string shown(const std::optional<url::Url>& address) {
     return address ? address->href() : "-";
-}
-
-ProxySettings read(const Environment& environment, InternetSettings stored = {}) {
-    return read_proxy_settings(
-        [&](const char* name) -> std::optional<std::string> {
-            const auto found = environment.find(name);
-            if (found == environment.end())
-                return std::nullopt;
-            return found->second;
-        },
-        [&] { return stored; });
 }
 
 TEST(ReadProxySettings, FromTheEnvironment) {

@@ -2,42 +2,16 @@
 
 #include "http/basic_credentials.h"
 #include "http/client.h"
-#include "support/test_server.h"
+#include "support/fetch.h"
 
 namespace velqa::http {
 namespace {
 
-using testing::run;
+using testing::Environment;
+using testing::fetch_body;
 using testing::TestServer;
 using testing::TinyProxy;
 using testing::Tls;
-using Environment = std::map<std::string, std::string>;
-
-ProxySettings settings_from(const Environment& environment) {
-    return read_proxy_settings(
-        [&](const char* name) -> std::optional<std::string> {
-            const auto found = environment.find(name);
-            if (found == environment.end())
-                return std::nullopt;
-            return found->second;
-        },
-        [] { return InternetSettings{}; });
-}
-
-Expected<std::string, std::string> fetch_body(const Environment& environment, std::string address) {
-    auto client = Client::create(settings_from(environment));
-    if (!client)
-        return unexpected(client.error().text());
-    return run([&]() -> boost::asio::awaitable<Expected<std::string, std::string>> {
-        auto response = co_await client->get(address);
-        if (!response)
-            co_return unexpected(response.error().text());
-        auto body = co_await Response::read_body(std::move(*response));
-        if (!body)
-            co_return unexpected(body.error().text());
-        co_return std::string(body->view());
-    }());
-}
 
 bool has_header(const testing::RecordedRequest& request, const std::string& name) {
     for (const auto& header : request.headers) {
@@ -57,9 +31,8 @@ class ProxyTest : public ::testing::Test {
 TEST_F(ProxyTest, HttpGoesToTheProxyInAbsoluteFormWithItsCredentials) {
     TestServer proxy;  // the recording server stands in for the proxy and answers itself
     const std::string address = "http://127.0.0.1:9/files/pkg.zip#frag";
-    const auto body = fetch_body(
-        {{"http_proxy", "http://agent:s%3Acret@127.0.0.1:" + std::to_string(proxy.port())}},
-        address);
+    const auto body = fetch_body(address, {{"http_proxy", "http://agent:s%3Acret@127.0.0.1:" +
+                                                              std::to_string(proxy.port())}});
     ASSERT_TRUE(body) << body.error();
     const auto requests = proxy.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -74,8 +47,8 @@ TEST_F(ProxyTest, HttpGoesToTheProxyInAbsoluteFormWithItsCredentials) {
 TEST_F(ProxyTest, HttpThroughTinyproxy) {
     TinyProxy proxy;
     TestServer origin;
-    const auto body = fetch_body({{"HTTP_PROXY", "127.0.0.1:" + std::to_string(proxy.port())}},
-                                 origin.url("/files/pkg.zip"));
+    const auto body = fetch_body(origin.url("/files/pkg.zip"),
+                                 {{"HTTP_PROXY", "127.0.0.1:" + std::to_string(proxy.port())}});
     ASSERT_TRUE(body) << body.error();
     EXPECT_EQ(*body, testing::kPackage);
     const auto requests = origin.requests();
@@ -88,8 +61,8 @@ TEST_F(ProxyTest, HttpsThroughATinyproxyTunnel) {
     TinyProxy proxy;
     TestServer origin(Tls::Trusted);
     const auto body =
-        fetch_body({{"https_proxy", "http://127.0.0.1:" + std::to_string(proxy.port())}},
-                   origin.url("/files/pkg.zip", "localhost"));
+        fetch_body(origin.url("/files/pkg.zip", "localhost"),
+                   {{"https_proxy", "http://127.0.0.1:" + std::to_string(proxy.port())}});
     ASSERT_TRUE(body) << body.error();
     const auto requests = origin.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -102,7 +75,7 @@ TEST_F(ProxyTest, HttpsThroughATinyproxyTunnel) {
 
 TEST_F(ProxyTest, AProxyThatCannotBeReachedIsASendError) {
     TestServer origin;
-    const auto body = fetch_body({{"HTTP_PROXY", dead_proxy()}}, origin.url("/files/pkg.zip"));
+    const auto body = fetch_body(origin.url("/files/pkg.zip"), {{"HTTP_PROXY", dead_proxy()}});
     ASSERT_FALSE(body);
     EXPECT_EQ(body.error(), "error sending request for url (" + origin.url("/files/pkg.zip") +
                                 "): Connection refused");
@@ -120,7 +93,7 @@ TEST_F(ProxyTest, BypassesAndIgnoredSettingsReachTheServerDirectly) {
         {{"HTTPS_PROXY", dead}},  // serves https only
     };
     for (const auto& environment : cases) {
-        const auto body = fetch_body(environment, origin.url("/files/pkg.zip"));
+        const auto body = fetch_body(origin.url("/files/pkg.zip"), environment);
         EXPECT_TRUE(body) << body.error();
     }
     EXPECT_EQ(origin.requests().size(), std::size(cases));

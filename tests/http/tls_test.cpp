@@ -3,29 +3,15 @@
 #include <filesystem>
 
 #include "http/client.h"
-#include "support/test_server.h"
+#include "support/fetch.h"
 
 namespace velqa::http {
 namespace {
 
-using testing::run;
+using testing::fetch_body;
+
 using testing::TestServer;
 using testing::Tls;
-
-Expected<std::string, std::string> fetch_body(std::string address) {
-    auto client = Client::create(ProxySettings{});
-    if (!client)
-        return unexpected(client.error().text());
-    return run([&]() -> boost::asio::awaitable<Expected<std::string, std::string>> {
-        auto response = co_await client->get(address);
-        if (!response)
-            co_return unexpected(response.error().text());
-        auto body = co_await Response::read_body(std::move(*response));
-        if (!body)
-            co_return unexpected(body.error().text());
-        co_return std::string(body->view());
-    }());
-}
 
 class TlsTest : public ::testing::Test {
   protected:
