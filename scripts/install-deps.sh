@@ -10,8 +10,11 @@ packages=(
     libgtest-dev googletest
     libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth x11-utils xdotool
     clang libclang-rt-14-dev
-    zip unzip libarchive-tools p7zip-full curl tinyproxy util-linux
+    zip unzip libarchive-tools p7zip-full time curl tinyproxy util-linux
     chromium
+    imagemagick librsvg2-bin icnsutils
+    # The Windows cross build and its tests under Wine (scripts/test-windows.sh).
+    g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
 )
 
 missing=()

@@ -6,6 +6,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 bash scripts/install-deps.sh
+# The committed page must be what its sources build.
+bash scripts/check-page.sh
+bash scripts/check-icons.sh
 
 jobs=$(nproc)
 cmake --preset asan -G Ninja -DVELQA_WERROR=ON
@@ -17,3 +20,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --preset asan -j "$jobs" --label-exclude window
 ctest --preset default -j "$jobs" --label-regex window --no-tests=ignore
+
+# Bounded fuzzing of the readers of outside input, on seed corpora of their fixtures.
+bash scripts/fuzz.sh zip 60
+bash scripts/fuzz.sh shelllink 30

@@ -4,21 +4,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <type_traits>
 #include <utility>
-#include <optional>
 #include <variant>
 
 namespace velqa {
 
 template <typename E>
 class Unexpected {
-public:
+  public:
     explicit Unexpected(E error) : m_error(std::move(error)) {}
     E& error() & { return m_error; }
     E&& error() && { return std::move(m_error); }
 
-private:
+  private:
     E m_error;
 };
 
@@ -36,7 +36,7 @@ namespace detail {
 
 template <typename T, typename E>
 class [[nodiscard]] Expected {
-public:
+  public:
     Expected(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     template <typename G>
     Expected(Unexpected<G> error) : m_state(std::in_place_index<1>, std::move(error).error()) {}
@@ -57,12 +57,14 @@ public:
     const E& error() const& { return check_error(), std::get<1>(m_state); }
     E&& error() && { return check_error(), std::get<1>(std::move(m_state)); }
 
-private:
+  private:
     void check_value() const {
-        if (!has_value()) detail::bad_expected_access("value of an Expected that holds an error");
+        if (!has_value())
+            detail::bad_expected_access("value of an Expected that holds an error");
     }
     void check_error() const {
-        if (has_value()) detail::bad_expected_access("error of an Expected that holds a value");
+        if (has_value())
+            detail::bad_expected_access("error of an Expected that holds a value");
     }
 
     std::variant<T, E> m_state;
@@ -70,7 +72,7 @@ private:
 
 template <typename E>
 class [[nodiscard]] Expected<void, E> {
-public:
+  public:
     Expected() = default;
     template <typename G>
     Expected(Unexpected<G> error) : m_error(std::in_place, std::move(error).error()) {}
@@ -78,16 +80,18 @@ public:
     bool has_value() const { return !m_error.has_value(); }
     explicit operator bool() const { return has_value(); }
     void value() const {
-        if (!has_value()) detail::bad_expected_access("value of an Expected that holds an error");
+        if (!has_value())
+            detail::bad_expected_access("value of an Expected that holds an error");
     }
 
     E& error() & { return check_error(), *m_error; }
     const E& error() const& { return check_error(), *m_error; }
     E&& error() && { return check_error(), std::move(*m_error); }
 
-private:
+  private:
     void check_error() const {
-        if (has_value()) detail::bad_expected_access("error of an Expected that holds a value");
+        if (has_value())
+            detail::bad_expected_access("error of an Expected that holds a value");
     }
 
     std::optional<E> m_error;

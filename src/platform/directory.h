@@ -21,7 +21,7 @@ struct DirectoryEntry {
 
 // An open listing of one folder; "." and ".." are skipped. Closed when it goes away.
 class DirectoryListing {
-public:
+  public:
     static Expected<DirectoryListing, OsError> open(const std::filesystem::path& folder);
 
     DirectoryListing(DirectoryListing&&) noexcept;
@@ -31,7 +31,7 @@ public:
     // The next entry, nothing once the listing is exhausted, or the error of a failed read.
     Expected<std::optional<DirectoryEntry>, OsError> next();
 
-private:
+  private:
     struct State;
     explicit DirectoryListing(std::unique_ptr<State> state);
     std::unique_ptr<State> m_state;
@@ -42,9 +42,9 @@ Expected<void, OsError> delete_file(const std::filesystem::path& path);
 
 // Removes a directory and everything below it, entries before their directory. The path is
 // opened without following a link; a path that is not a directory fails with the system's error
-// for an invalid directory name. A link below is removed as a link and its target never entered.
-// Stops at the first entry that cannot be deleted, with that entry's error; what was deleted
-// before stays deleted.
+// for an invalid directory name. A link below is removed as a link and its target never entered;
+// read-only entries are deleted too. Stops at the first entry that cannot be deleted, with that
+// entry's error; what was deleted before stays deleted.
 Expected<void, OsError> remove_tree(const std::filesystem::path& path);
 
 }  // namespace velqa::platform

@@ -22,14 +22,22 @@ struct FileHandleTraits {
     static void close(Handle handle);
 };
 
+// What a newly created file is for. On Windows any file may be run and the choice changes
+// nothing; POSIX needs the execute bit on a program, which a file from a package may be.
+enum class NewFileUse {
+    Data,     // read and written
+    Program,  // may also be run (a file unpacked from a package)
+};
+
 class File {
-public:
+  public:
     File() = default;
 
     // Opens an existing file for reading; other programs may read, write and delete it meanwhile.
     static Expected<File, OsError> open_for_reading(const std::filesystem::path& path);
     // Creates the file, or cuts an existing one to zero length, with write access only.
-    static Expected<File, OsError> create_for_writing(const std::filesystem::path& path);
+    static Expected<File, OsError> create_for_writing(const std::filesystem::path& path,
+                                                      NewFileUse use = NewFileUse::Data);
 
     bool is_open() const { return static_cast<bool>(m_handle); }
     void close() { m_handle.reset(); }
@@ -51,7 +59,7 @@ public:
     // Takes ownership of an open native handle.
     static File adopt(FileHandleTraits::Handle handle) { return File(handle); }
 
-private:
+  private:
     explicit File(FileHandleTraits::Handle handle) : m_handle(handle) {}
 
     UniqueHandle<FileHandleTraits> m_handle;

@@ -10,7 +10,7 @@
 namespace velqa::platform {
 
 class OsError {
-public:
+  public:
     static OsError from_code(int code) { return OsError(code, {}); }
     static OsError from_description(std::string description) {
         return OsError(std::nullopt, std::move(description));
@@ -23,7 +23,7 @@ public:
 
     friend bool operator==(const OsError&, const OsError&) = default;
 
-private:
+  private:
     OsError(std::optional<int> code, std::string description)
         : m_code(code), m_description(std::move(description)) {}
 

@@ -14,7 +14,8 @@ namespace velqa::platform {
 // three standard streams; the child is never waited for. A name without a separator is looked
 // for in this program's own folder first, then in the system's program folders and search path;
 // a name with a separator is used unchanged. Fails with the system's error when it cannot start.
-Expected<void, OsError> start_program(std::string_view program, std::span<const std::string> arguments);
+Expected<void, OsError> start_program(std::string_view program,
+                                      std::span<const std::string> arguments);
 
 // Asks the system to end the old launcher by its process id text, without waiting for it
 // (Windows: "taskkill" "/f" "/pid" <pid>). Fails only when the terminating program cannot be

@@ -16,7 +16,8 @@ template <typename Generator>
 std::string random_alphanumeric(Generator& generator, std::size_t count) {
     std::uniform_int_distribution<std::size_t> pick(0, kAlphanumerics.size() - 1);
     std::string out(count, '\0');
-    for (char& c : out) c = kAlphanumerics[pick(generator)];
+    for (char& c : out)
+        c = kAlphanumerics[pick(generator)];
     return out;
 }
 

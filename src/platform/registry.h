@@ -1,15 +1,19 @@
 // The registry: keys under a root, each holding typed values. The calls mirror the system's:
 // open a key for reading, query a value into the caller's buffer (answering "more data" with the
 // size needed), create-or-open a key with full access (telling whether it was created), set a
-// value. Key paths are texts whose parts are separated by backslashes.
+// value. Key paths are texts whose parts are separated by backslashes. Key and value names
+// compare without regard to case and keep the case they were created with. The store's own tool
+// also lists a key's values and subkeys and deletes values and keys.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "base/expected.h"
 #include "platform/os_error.h"
@@ -39,8 +43,15 @@ struct MoreData {
     std::size_t size_needed;
 };
 
+// A value as listed: its name as created, its type number and its data bytes.
+struct RegistryValue {
+    std::string name;
+    std::uint32_t type;
+    std::vector<std::byte> data;
+};
+
 class RegistryKey {
-public:
+  public:
     RegistryKey(RegistryKey&&) noexcept;
     RegistryKey& operator=(RegistryKey&&) noexcept;
     ~RegistryKey();
@@ -51,10 +62,16 @@ public:
     Expected<void, OsError> set_value(std::string_view name, std::uint32_t type,
                                       std::span<const std::byte> data);
 
+    // For the store's tool. Values and subkey names in the case they were created with, ordered
+    // by name without regard to case; a missing value to delete fails with not-found.
+    Expected<std::vector<RegistryValue>, OsError> values() const;
+    Expected<std::vector<std::string>, OsError> subkey_names() const;
+    Expected<void, OsError> delete_value(std::string_view name);
+
     struct State;
     explicit RegistryKey(std::unique_ptr<State> state);
 
-private:
+  private:
     std::unique_ptr<State> m_state;
 };
 
@@ -66,6 +83,9 @@ struct CreatedKey {
 Expected<RegistryKey, OsError> open_key_for_reading(RegistryRoot root, std::string_view key_path);
 Expected<CreatedKey, OsError> create_key_with_full_access(RegistryRoot root,
                                                           std::string_view key_path);
+
+// Deletes a key with every subkey and value below it (the root key itself cannot be deleted).
+Expected<void, OsError> delete_key_tree(RegistryRoot root, std::string_view key_path);
 
 // The error a value of an unusable type gives.
 OsError bad_file_type_error();

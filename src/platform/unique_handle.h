@@ -8,14 +8,15 @@ namespace velqa::platform {
 
 template <typename Traits>
 class UniqueHandle {
-public:
+  public:
     using Handle = typename Traits::Handle;
 
     UniqueHandle() = default;
     explicit UniqueHandle(Handle handle) : m_handle(handle) {}
     UniqueHandle(UniqueHandle&& other) noexcept : m_handle(other.release()) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other) reset(other.release());
+        if (this != &other)
+            reset(other.release());
         return *this;
     }
     UniqueHandle(const UniqueHandle&) = delete;
@@ -28,10 +29,11 @@ public:
     Handle release() { return std::exchange(m_handle, Traits::invalid()); }
     void reset(Handle handle = Traits::invalid()) {
         const Handle old = std::exchange(m_handle, handle);
-        if (Traits::is_valid(old)) Traits::close(old);
+        if (Traits::is_valid(old))
+            Traits::close(old);
     }
 
-private:
+  private:
     Handle m_handle = Traits::invalid();
 };
 

@@ -21,11 +21,14 @@ boost::asio::thread_pool& pool() {
 
 }  // namespace
 
-boost::asio::any_io_executor executor() { return pool().get_executor(); }
+boost::asio::any_io_executor executor() {
+    return pool().get_executor();
+}
 
 void spawn_detached(boost::asio::awaitable<void> task) {
     boost::asio::co_spawn(executor(), std::move(task), [](std::exception_ptr failure) {
-        if (!failure) return;
+        if (!failure)
+            return;
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& error) {

@@ -20,16 +20,29 @@ void append_unicode_escape(std::string& out, char32_t code_point) {
 
 void append_escaped(std::string& out, char32_t cp, SingleQuote single_quote) {
     switch (cp) {
-        case U'\0': out += "\\0"; return;
-        case U'\t': out += "\\t"; return;
-        case U'\n': out += "\\n"; return;
-        case U'\r': out += "\\r"; return;
-        case U'"': out += "\\\""; return;
-        case U'\\': out += "\\\\"; return;
+        case U'\0':
+            out += "\\0";
+            return;
+        case U'\t':
+            out += "\\t";
+            return;
+        case U'\n':
+            out += "\\n";
+            return;
+        case U'\r':
+            out += "\\r";
+            return;
+        case U'"':
+            out += "\\\"";
+            return;
+        case U'\\':
+            out += "\\\\";
+            return;
         case U'\'':
             out += single_quote == SingleQuote::Escaped ? "\\'" : "'";
             return;
-        default: break;
+        default:
+            break;
     }
     if (is_grapheme_extend(cp) || !is_printable(cp)) {
         append_unicode_escape(out, cp);
@@ -55,7 +68,9 @@ void append_escaped_bytes(std::string& out, std::string_view bytes, SingleQuote 
     }
 }
 
-bool is_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool is_surrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
 
 // Walks UTF-16 code units, handing each scalar value or lone surrogate to `visit`.
 template <typename Unit, typename Visit>
@@ -80,8 +95,10 @@ constexpr bool kNativeIsUtf16 = !std::is_same_v<NativeChar, char>;
 }  // namespace
 
 bool is_printable(char32_t cp) {
-    if (cp == U' ') return true;
-    if (cp > 0x10FFFF) return false;
+    if (cp == U' ')
+        return true;
+    if (cp > 0x10FFFF)
+        return false;
     switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
         case UTF8PROC_CATEGORY_CC:
         case UTF8PROC_CATEGORY_CF:
@@ -90,15 +107,19 @@ bool is_printable(char32_t cp) {
         case UTF8PROC_CATEGORY_CN:
         case UTF8PROC_CATEGORY_ZL:
         case UTF8PROC_CATEGORY_ZP:
-        case UTF8PROC_CATEGORY_ZS: return false;
-        default: return true;
+        case UTF8PROC_CATEGORY_ZS:
+            return false;
+        default:
+            return true;
     }
 }
 
 bool is_grapheme_extend(char32_t cp) {
-    if (cp > 0x10FFFF || is_surrogate(cp)) return false;
+    if (cp > 0x10FFFF || is_surrogate(cp))
+        return false;
     // The grapheme-break class Extend is Grapheme_Extend plus the emoji skin-tone modifiers.
-    if (cp >= 0x1F3FB && cp <= 0x1F3FF) return false;
+    if (cp >= 0x1F3FB && cp <= 0x1F3FF)
+        return false;
     return utf8proc_get_property(static_cast<utf8proc_int32_t>(cp))->boundclass ==
            UTF8PROC_BOUNDCLASS_EXTEND;
 }
@@ -112,11 +133,16 @@ std::string quoted_form(std::string_view text) {
     return out;
 }
 
-std::string quoted_path_form(const std::filesystem::path& path) {
+namespace {
+
+// The printed forms of a native path text: UTF-16 units on Windows, bytes elsewhere. Templates,
+// so that only the host's branch is compiled.
+template <typename Native>
+std::string quoted_path_of(const Native& native) {
     std::string out;
     out.push_back('"');
-    if constexpr (kNativeIsUtf16) {
-        for_each_utf16(std::basic_string_view<NativeChar>(path.native()),
+    if constexpr (!std::is_same_v<typename Native::value_type, char>) {
+        for_each_utf16(std::basic_string_view<typename Native::value_type>(native),
                        [&](char32_t cp, bool lone) {
                            if (lone) {
                                append_unicode_escape(out, cp);
@@ -125,39 +151,62 @@ std::string quoted_path_form(const std::filesystem::path& path) {
                            }
                        });
     } else {
-        append_escaped_bytes(out, path.native(), SingleQuote::Escaped);
+        append_escaped_bytes(out, native, SingleQuote::Escaped);
     }
     out.push_back('"');
     return out;
 }
 
-std::string plain_form(const std::filesystem::path& path) {
-    if constexpr (kNativeIsUtf16) {
+template <typename Native>
+std::string plain_of(const Native& native) {
+    if constexpr (!std::is_same_v<typename Native::value_type, char>) {
         std::string out;
-        for_each_utf16(std::basic_string_view<NativeChar>(path.native()),
+        for_each_utf16(std::basic_string_view<typename Native::value_type>(native),
                        [&](char32_t cp, bool lone) { append_utf8(out, lone ? 0xFFFD : cp); });
         return out;
     } else {
-        return to_utf8_lossy(path.native());
+        return to_utf8_lossy(native);
     }
 }
 
-bool path_to_text(const std::filesystem::path& path, std::string& text) {
-    if constexpr (kNativeIsUtf16) {
+template <typename Native>
+bool text_of(const Native& native, std::string& text) {
+    if constexpr (!std::is_same_v<typename Native::value_type, char>) {
         bool valid = true;
         std::string out;
-        for_each_utf16(std::basic_string_view<NativeChar>(path.native()),
+        for_each_utf16(std::basic_string_view<typename Native::value_type>(native),
                        [&](char32_t cp, bool lone) {
                            valid = valid && !lone;
                            append_utf8(out, cp);
                        });
-        if (valid) text = std::move(out);
+        if (valid)
+            text = std::move(out);
         return valid;
     } else {
-        if (!is_valid_utf8(path.native())) return false;
-        text = path.native();
+        if (!is_valid_utf8(native))
+            return false;
+        text = native;
         return true;
     }
+}
+
+}  // namespace
+
+std::string quoted_path_form(const std::filesystem::path& path) {
+    return quoted_path_of(path.native());
+}
+
+std::string plain_form(const std::filesystem::path& path) {
+    return plain_of(path.native());
+}
+
+bool path_to_text(const std::filesystem::path& path, std::string& text) {
+    return text_of(path.native(), text);
+}
+
+std::filesystem::path path_from_text(std::string_view text) {
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
 std::string join_path(std::string_view directory, std::string_view name) {

@@ -23,6 +23,10 @@ std::string plain_form(const std::filesystem::path& path);
 // The text of a path when it is valid Unicode, as UTF-8; false otherwise.
 bool path_to_text(const std::filesystem::path& path, std::string& text);
 
+// The path that a UTF-8 text names. Use it rather than path(std::string), which reads the text in
+// the system's ANSI code page on Windows.
+std::filesystem::path path_from_text(std::string_view text);
+
 // Joins a directory text and a name with the host's separator, adding none when the directory
 // is empty or already ends in a separator.
 std::string join_path(std::string_view directory, std::string_view name);

@@ -5,7 +5,8 @@ namespace velqa::text {
 Utf8Step decode_utf8_step(std::string_view bytes) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char lead = byte(0);
-    if (lead < 0x80) return {lead, 1, true};
+    if (lead < 0x80)
+        return {lead, 1, true};
 
     std::size_t length = 0;
     char32_t code_point = 0;
@@ -15,21 +16,27 @@ Utf8Step decode_utf8_step(std::string_view bytes) {
         length = 2, code_point = lead & 0x1F;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3, code_point = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4, code_point = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
     } else {
         return {0xFFFD, 1, false};
     }
 
     for (std::size_t i = 1; i < length; ++i) {
-        if (i >= bytes.size()) return {0xFFFD, i, false};
+        if (i >= bytes.size())
+            return {0xFFFD, i, false};
         const unsigned char next = byte(i);
         const bool in_range = i == 1 ? (next >= low && next <= high) : is_utf8_continuation(next);
-        if (!in_range) return {0xFFFD, i, false};
+        if (!in_range)
+            return {0xFFFD, i, false};
         code_point = (code_point << 6) | (next & 0x3F);
     }
     return {code_point, length, true};
@@ -38,7 +45,8 @@ Utf8Step decode_utf8_step(std::string_view bytes) {
 bool is_valid_utf8(std::string_view bytes) {
     while (!bytes.empty()) {
         const Utf8Step step = decode_utf8_step(bytes);
-        if (!step.valid) return false;
+        if (!step.valid)
+            return false;
         bytes.remove_prefix(step.length);
     }
     return true;

@@ -24,6 +24,8 @@ std::string to_utf8_lossy(std::string_view bytes);
 
 void append_utf8(std::string& out, char32_t code_point);
 
-inline bool is_utf8_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+inline bool is_utf8_continuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 }  // namespace velqa::text

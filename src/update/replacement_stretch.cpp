@@ -29,9 +29,11 @@ ReplacementStretch::~ReplacementStretch() {
     std::vector<std::function<void()>> ready;
     {
         const std::lock_guard guard(state().lock);
-        if (--state().active == 0) ready.swap(state().waiting);
+        if (--state().active == 0)
+            ready.swap(state().waiting);
     }
-    for (auto& action : ready) action();
+    for (auto& action : ready)
+        action();
 }
 
 bool replacement_in_progress() {

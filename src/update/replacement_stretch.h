@@ -9,7 +9,7 @@ namespace velqa::update {
 
 // Marks the stretch for as long as it lives.
 class ReplacementStretch {
-public:
+  public:
     ReplacementStretch();
     ~ReplacementStretch();
     ReplacementStretch(const ReplacementStretch&) = delete;

@@ -9,11 +9,11 @@
 namespace velqa::update {
 
 class TaskFailure {
-public:
+  public:
     explicit TaskFailure(std::string message) : m_message(std::move(message)) {}
     const std::string& message() const { return m_message; }
 
-private:
+  private:
     std::string m_message;
 };
 

@@ -26,13 +26,13 @@ using UpdaterErrorKind = std::variant<IoKind, HttpKind>;
 std::ostream& display_error_kind(const UpdaterErrorKind& kind, std::ostream& sink);
 
 class UpdaterError {
-public:
+  public:
     explicit UpdaterError(http::HttpError error) : m_kind(HttpKind{std::move(error)}) {}
 
     const UpdaterErrorKind& kind() const { return m_kind; }
     std::string text() const;
 
-private:
+  private:
     friend UpdaterError error_from_io(platform::OsError error);
     explicit UpdaterError(IoKind kind) : m_kind(std::move(kind)) {}
 

@@ -30,7 +30,8 @@ std::string capture_child_stdout(Body body) {
     ::close(fds[1]);
     std::string out;
     char buffer[65536];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, n);
     ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -44,13 +45,16 @@ TEST(Console, LinesOfManyThreadsNeverInterleave) {
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([t] {
-                // Long lines exceed the pipe's atomic size, so only our own locking keeps them whole.
+                // Long lines exceed the pipe's atomic size, so only our own locking keeps them
+                // whole.
                 const std::string line = "thread " + std::to_string(t) + " " +
                                          std::string(5000 + t, static_cast<char>('a' + t)) + "\n";
-                for (int i = 0; i < kLines / 10; ++i) write_stdout(line);
+                for (int i = 0; i < kLines / 10; ++i)
+                    write_stdout(line);
             });
         }
-        for (auto& thread : threads) thread.join();
+        for (auto& thread : threads)
+            thread.join();
     });
     std::size_t lines = 0;
     for (std::size_t start = 0; start < out.size();) {
@@ -70,7 +74,8 @@ TEST(Console, ClosedOrBrokenOutputIsNoFailure) {
     const pid_t child = ::fork();
     if (child == 0) {
         int fds[2];
-        if (::pipe(fds) != 0) ::_exit(3);
+        if (::pipe(fds) != 0)
+            ::_exit(3);
         ::dup2(fds[1], STDOUT_FILENO);
         ::close(fds[0]);  // nobody reads: writes fail with EPIPE, and SIGPIPE must not kill us
         ::close(fds[1]);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 
 #include "text/quoted.h"
 
@@ -17,8 +17,7 @@ TEST(OsError, TextIsTheSystemMessageAndTheCode) {
 }
 
 TEST(OsError, WithoutACodeTheDescriptionStandsAlone) {
-    EXPECT_EQ(OsError::from_description("path is not valid text").text(),
-              "path is not valid text");
+    EXPECT_EQ(OsError::from_description("path is not valid text").text(), "path is not valid text");
 }
 
 TEST(OsError, ListingAMissingFolderEndsItsFailureLineInOneLineBreak) {

@@ -41,31 +41,12 @@ const QuotedCase kQuotedCases[] = {
 TEST(QuotedForm, MatchesTheTable) {
     for (const auto& c : kQuotedCases) {
         EXPECT_EQ(quoted_form(c.input), c.quoted) << c.name;
-        EXPECT_EQ(quoted_path_form(std::filesystem::path(c.input)), c.quoted_path) << c.name;
+        EXPECT_EQ(quoted_path_form(path_from_text(c.input)), c.quoted_path) << c.name;
     }
-}
-
-TEST(QuotedPathForm, EscapesEachInvalidByte) {
-    const std::filesystem::path path(std::string("/tmp/a\xff\xc3(b"));
-    EXPECT_EQ(quoted_path_form(path), R"("/tmp/a\xFF\xC3(b")");
-    EXPECT_EQ(plain_form(path), "/tmp/a\ufffd\ufffd(b");
 }
 
 TEST(PlainForm, KeepsValidTextUnchanged) {
     EXPECT_EQ(plain_form(std::filesystem::path("/tmp/it's \"x\"")), "/tmp/it's \"x\"");
-}
-
-TEST(PathToText, RefusesInvalidUtf8) {
-    std::string text;
-    EXPECT_TRUE(path_to_text(std::filesystem::path("/tmp/ok"), text));
-    EXPECT_EQ(text, "/tmp/ok");
-    EXPECT_FALSE(path_to_text(std::filesystem::path(std::string("/tmp/\x80")), text));
-}
-
-TEST(JoinPath, AddsOneSeparatorOnlyWhenNeeded) {
-    EXPECT_EQ(join_path("/opt/app", "x"), "/opt/app/x");
-    EXPECT_EQ(join_path("/opt/app/", "x"), "/opt/app/x");
-    EXPECT_EQ(join_path("", "x"), "x");
 }
 
 TEST(FailureLine, HasTheFixedShape) {

@@ -1,7 +1,7 @@
-#include <csignal>
-#include <cerrno>
-#include <mutex>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <mutex>
 
 #include "platform/console.h"
 
@@ -22,8 +22,10 @@ void write_whole(int fd, std::mutex& lock, std::string_view text) {
     const std::lock_guard guard(lock);
     while (!text.empty()) {
         const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // EPIPE, EBADF and the like: the line is dropped
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;  // EPIPE, EBADF and the like: the line is dropped
         text.remove_prefix(static_cast<std::size_t>(written));
     }
 }

@@ -1,14 +1,18 @@
 #include "platform/file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace velqa::platform {
 
-bool FileHandleTraits::is_valid(Handle handle) { return handle >= 0; }
-void FileHandleTraits::close(Handle handle) { ::close(static_cast<int>(handle)); }
+bool FileHandleTraits::is_valid(Handle handle) {
+    return handle >= 0;
+}
+void FileHandleTraits::close(Handle handle) {
+    ::close(static_cast<int>(handle));
+}
 
 namespace {
 
@@ -17,7 +21,8 @@ Expected<File, OsError> open_file(const std::filesystem::path& path, int flags, 
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return unexpected(OsError::last());
+    if (fd < 0)
+        return unexpected(OsError::last());
     return File::adopt(fd);
 }
 
@@ -25,7 +30,8 @@ Expected<File, OsError> open_file(const std::filesystem::path& path, int flags, 
 
 Expected<File, OsError> File::open_for_reading(const std::filesystem::path& path) {
     auto fd = open_file(path, O_RDONLY, 0);
-    if (!fd) return fd;
+    if (!fd)
+        return fd;
     struct stat info {};
     if (::fstat(static_cast<int>(fd->native_handle()), &info) == 0 && S_ISDIR(info.st_mode)) {
         return unexpected(OsError::from_code(EISDIR));
@@ -33,8 +39,10 @@ Expected<File, OsError> File::open_for_reading(const std::filesystem::path& path
     return fd;
 }
 
-Expected<File, OsError> File::create_for_writing(const std::filesystem::path& path) {
-    return open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+Expected<File, OsError> File::create_for_writing(const std::filesystem::path& path,
+                                                 NewFileUse use) {
+    // The process's umask still applies, as for any new file.
+    return open_file(path, O_WRONLY | O_CREAT | O_TRUNC, use == NewFileUse::Program ? 0777 : 0666);
 }
 
 Expected<void, OsError> File::write_all(std::span<const std::byte> bytes) {
@@ -42,10 +50,12 @@ Expected<void, OsError> File::write_all(std::span<const std::byte> bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return unexpected(OsError::last());
         }
-        if (written == 0) return unexpected(OsError::from_description("failed to write whole buffer"));
+        if (written == 0)
+            return unexpected(OsError::from_description("failed to write whole buffer"));
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
     return {};
@@ -59,10 +69,12 @@ Expected<std::size_t, OsError> File::read_at(std::uint64_t offset,
         const ssize_t got = ::pread(fd, buffer.data() + total, buffer.size() - total,
                                     static_cast<off_t>(offset + total));
         if (got < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return unexpected(OsError::last());
         }
-        if (got == 0) break;
+        if (got == 0)
+            break;
         total += static_cast<std::size_t>(got);
     }
     return total;
@@ -72,34 +84,42 @@ Expected<std::size_t, OsError> File::read(std::span<std::byte> buffer) {
     const int fd = static_cast<int>(m_handle.get());
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) return unexpected(OsError::last());
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            return unexpected(OsError::last());
     }
 }
 
 Expected<std::uint64_t, OsError> File::size() const {
     struct stat info {};
-    if (::fstat(static_cast<int>(m_handle.get()), &info) != 0) return unexpected(OsError::last());
+    if (::fstat(static_cast<int>(m_handle.get()), &info) != 0)
+        return unexpected(OsError::last());
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-Expected<void, OsError> create_directory(const std::filesystem::path& path, DirectoryAccess access) {
+Expected<void, OsError> create_directory(const std::filesystem::path& path,
+                                         DirectoryAccess access) {
     const mode_t mode = access == DirectoryAccess::Owner ? 0700 : 0777;
-    if (::mkdir(path.c_str(), mode) != 0) return unexpected(OsError::last());
+    if (::mkdir(path.c_str(), mode) != 0)
+        return unexpected(OsError::last());
     return {};
 }
 
 Expected<void, OsError> create_directory_with_parents(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return {};
+        if (S_ISDIR(info.st_mode))
+            return {};
         return unexpected(OsError::from_code(EEXIST));
     }
     const std::filesystem::path parent = path.parent_path();
     if (!parent.empty() && parent != path) {
-        if (auto made = create_directory_with_parents(parent); !made) return made;
+        if (auto made = create_directory_with_parents(parent); !made)
+            return made;
     }
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return unexpected(OsError::last());
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        return unexpected(OsError::last());
     return {};
 }
 

@@ -1,0 +1,14 @@
+// The windowed program: the update task runs on the runtime while the window shows the page.
+#include <string>
+#include <vector>
+
+#include "main/run_application.h"
+#include "runtime/runtime.h"
+#include "update/update_task.h"
+
+int main(int argc, char** argv) {
+    return velqa::app::run_application(
+        std::vector<std::string>(argv, argv + argc), [](velqa::update::OptionMap options) {
+            velqa::runtime::spawn_detached(velqa::update::update_task(std::move(options)));
+        });
+}

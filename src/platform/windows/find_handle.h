@@ -1,0 +1,39 @@
+// The handle kinds of the Windows implementation files. Only they include this header.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/directory.h"
+#include "platform/unique_handle.h"
+
+namespace velqa::platform::windows {
+
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static Handle invalid() { return INVALID_HANDLE_VALUE; }
+    static bool is_valid(Handle handle) { return handle != INVALID_HANDLE_VALUE; }
+    static void close(Handle handle) { ::FindClose(handle); }
+};
+using FindHandle = UniqueHandle<FindHandleTraits>;
+
+// A kernel object handle; both NULL and INVALID_HANDLE_VALUE mean none.
+struct KernelHandleTraits {
+    using Handle = HANDLE;
+    static Handle invalid() { return nullptr; }
+    static bool is_valid(Handle handle) {
+        return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+    }
+    static void close(Handle handle) { ::CloseHandle(handle); }
+};
+using KernelHandle = UniqueHandle<KernelHandleTraits>;
+
+// A folder is a directory that is not a name-surrogate reparse point (a symbolic link or a
+// junction): links are handled as files whatever they point to.
+inline EntryKind kind_of(DWORD attributes, DWORD reparse_tag) {
+    const bool surrogate =
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(reparse_tag);
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !surrogate ? EntryKind::Folder
+                                                                 : EntryKind::File;
+}
+
+}  // namespace velqa::platform::windows

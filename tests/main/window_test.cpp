@@ -1,0 +1,207 @@
+// The real window of the program under a private Xvfb, checked from outside with the X tools.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "child_process.h"
+#include "x_display.h"
+
+namespace velqa::testing {
+namespace {
+
+const std::string fixture = VELQA_WINDOW_FIXTURE;
+const std::string title = "Velqa Launcher Updater";
+
+class KioskWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = new XServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kiosk-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        home = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(home); }
+
+    std::map<std::string, std::string> environment() const {
+        return {{"DISPLAY", server->display()},
+                {"WAYLAND_DISPLAY", ""},
+                {"HOME", home.string()},
+                {"XDG_DATA_HOME", (home / "data").string()}};
+    }
+
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments) {
+        return std::make_unique<ChildProcess>(fixture, arguments, environment());
+    }
+
+    static std::pair<int, int> position(unsigned long window) {
+        const std::string info = server->tool({"xwininfo", "-id", std::to_string(window)});
+        return {xwininfo_number(info, "Absolute upper-left X"),
+                xwininfo_number(info, "Absolute upper-left Y")};
+    }
+
+    static inline XServer* server = nullptr;
+    std::filesystem::path home;
+};
+
+TEST_F(KioskWindow, OpensAsConfiguredAndClosesWithZero) {
+    auto program = start({"a", "b", "c", "d"});
+    ASSERT_TRUE(program->wait_for_output("task started with 4 entries\n")) << program->output();
+    const unsigned long window = server->wait_for_window(title);
+    ASSERT_NE(window, 0u);
+    const std::string id = std::to_string(window);
+
+    const std::string info = server->tool({"xwininfo", "-id", id});
+    EXPECT_EQ(xwininfo_number(info, "Width"), 400);
+    EXPECT_EQ(xwininfo_number(info, "Height"), 400);
+    EXPECT_EQ(xwininfo_number(info, "Absolute upper-left X"), (1280 - 400) / 2);
+    EXPECT_EQ(xwininfo_number(info, "Absolute upper-left Y"), (1024 - 400) / 2);
+    EXPECT_EQ(xwininfo_number(info, "Depth"), 32) << "no RGBA visual: " << info;
+    EXPECT_NE(info.find("Map State: IsViewable"), std::string::npos);
+
+    const std::string properties = server->tool({"xprop", "-id", id});
+    EXPECT_NE(properties.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0, 0x0, 0x0"),
+              std::string::npos)
+        << properties;
+    EXPECT_NE(properties.find("_NET_WM_NAME(UTF8_STRING) = \"Velqa Launcher Updater\""),
+              std::string::npos);
+    EXPECT_NE(properties.find("Icon (32 x 32):"), std::string::npos);
+    EXPECT_NE(properties.find("program specified minimum size: 400 by 400"), std::string::npos);
+    EXPECT_NE(properties.find("program specified maximum size: 400 by 400"), std::string::npos);
+    EXPECT_EQ(properties.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos);
+    EXPECT_TRUE(
+        std::filesystem::is_directory(home / "data" / "velqa.launcher.updater" / "EBWebView"));
+
+    server->send_close(window);
+    const Finished done = program->wait();
+    EXPECT_EQ(done.exit_code, 0) << done.err;
+    EXPECT_TRUE(done.out.starts_with("Kiosk Parameters: Matches { args: {")) << done.out;
+}
+
+TEST_F(KioskWindow, ACloseDuringTheReplacementIsHeldBack) {
+    const std::filesystem::path flag = home / "stretch-may-end";
+    auto program = start({"hold-replacement", flag.string()});
+    ASSERT_TRUE(program->wait_for_output("stretch begins\n")) << program->output();
+    const unsigned long window = server->wait_for_window(title);
+    ASSERT_NE(window, 0u);
+
+    server->send_close(window);
+    // Give a close that was not held back ample time to end the process.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(program->running());
+    EXPECT_EQ(program->output().find("stretch ends"), std::string::npos);
+
+    std::ofstream(flag).put('x');
+    const Finished done = program->wait();
+    EXPECT_EQ(done.exit_code, 0) << done.err;
+    EXPECT_TRUE(done.out.ends_with("stretch begins\nstretch ends\n")) << done.out;
+}
+
+TEST_F(KioskWindow, AFailedMatchKeepsTheWindowAndStartsNoTask) {
+    auto program = start({"-x"});
+    ASSERT_TRUE(program->wait_for_output("For more information try --help\n\n"))
+        << program->output();
+    const unsigned long window = server->wait_for_window(title);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(program->running());
+
+    server->send_close(window);
+    const Finished done = program->wait();
+    EXPECT_EQ(done.exit_code, 0);
+    EXPECT_TRUE(
+        done.out.starts_with("Failed catching args! \n -> failed to execute API: failed "
+                             "to parse CLI arguments: error: Found argument '-x'"))
+        << done.out;
+    EXPECT_EQ(done.out.find("task started"), std::string::npos);
+}
+
+TEST_F(KioskWindow, TheDragRegionMovesTheWindowAndADoubleClickDoesNotMaximise) {
+    auto program = start({});
+    ASSERT_TRUE(program->wait_for_output("task started"));
+    const unsigned long window = server->wait_for_window(title);
+    ASSERT_NE(window, 0u);
+    const auto [x, y] = position(window);
+
+    // A strip of the content column beside the texts; tried again until the page has loaded.
+    const std::string press_x = std::to_string(x + 20);
+    const std::string press_y = std::to_string(y + 380);
+    bool moved = false;
+    for (int attempt = 0; attempt < 40 && !moved; ++attempt) {
+        server->tool({"xdotool", "mousemove", press_x,
+                      press_y,   "mousedown", "1",
+                      "sleep",   "0.1",       "mousemove_relative",
+                      "--",      "20",        "-10",
+                      "sleep",   "0.1",       "mousemove_relative",
+                      "--",      "40",        "-30",
+                      "sleep",   "0.1",       "mouseup",
+                      "1"});
+        moved = position(window) != std::make_pair(x, y);
+        if (!moved)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    ASSERT_TRUE(moved);
+    const auto [moved_x, moved_y] = position(window);
+    EXPECT_EQ(moved_x - x, 60);
+    EXPECT_EQ(moved_y - y, -40);
+
+    const auto here = position(window);
+    server->tool({"xdotool", "mousemove", std::to_string(here.first + 20),
+                  std::to_string(here.second + 380), "click", "--repeat", "2", "--delay", "80",
+                  "1"});
+    server->tool({"xdotool", "sleep", "0.5"});
+    const std::string info = server->tool({"xwininfo", "-id", std::to_string(window)});
+    EXPECT_EQ(xwininfo_number(info, "Width"), 400);
+    EXPECT_EQ(xwininfo_number(info, "Height"), 400);
+
+    server->send_close(window);
+    EXPECT_EQ(program->wait().exit_code, 0);
+}
+
+TEST_F(KioskWindow, WithoutADisplayTheShellFailsWith101) {
+    auto environment_without_display = environment();
+    environment_without_display["DISPLAY"] = "";
+    const Finished done = run_program(fixture, {"a", "b", "c", "d"}, environment_without_display);
+    EXPECT_EQ(done.exit_code, 101);
+    EXPECT_EQ(done.err,
+              "error while running kiosk application: EventLoop(\"cannot open display\")\n");
+    EXPECT_EQ(done.out, "");
+}
+
+TEST_F(KioskWindow, AWebViewDataFolderThatCannotBeMadeFailsWith101) {
+    std::ofstream(home / "data").put('x');  // a file where the folder's parent should be
+    const Finished done = run_program(fixture, {}, environment());
+    EXPECT_EQ(done.exit_code, 101);
+    const std::string folder = (home / "data" / "velqa.launcher.updater" / "EBWebView").string();
+    // The system's reason follows; which one the platform reports for a file in the way is its own.
+    EXPECT_TRUE(done.err.starts_with(
+        "error while running kiosk application: DataFolder(\"cannot create " + folder + ": "))
+        << done.err;
+    EXPECT_TRUE(done.err.ends_with(")\")\n")) << done.err;
+    EXPECT_EQ(done.err.find('\n'), done.err.size() - 1);
+    EXPECT_EQ(done.out, "");
+}
+
+TEST_F(KioskWindow, NoLocalApplicationDataFolderFailsWith101) {
+    auto without_folders = environment();
+    without_folders["HOME"] = "";
+    without_folders["XDG_DATA_HOME"] = "relative/data";
+    const Finished done = run_program(fixture, {}, without_folders);
+    EXPECT_EQ(done.exit_code, 101);
+    EXPECT_EQ(done.err,
+              "error while running kiosk application: DataFolder(\"no local application-data "
+              "folder\")\n");
+    EXPECT_EQ(done.out, "");
+}
+
+}  // namespace
+}  // namespace velqa::testing

@@ -1,0 +1,86 @@
+#include "x_display.h"
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+extern char** environ;
+
+namespace velqa::testing {
+
+XServer::XServer() {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        throw std::runtime_error("pipe");
+    const std::string fd_text = std::to_string(pipe_fds[1]);
+    std::vector<std::string> arguments = {"Xvfb",         "-displayfd", fd_text, "-screen", "0",
+                                          "1280x1024x24", "-nolisten",  "tcp",   "-noreset"};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
+    const int failed = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    if (failed != 0)
+        throw std::runtime_error("cannot start Xvfb");
+    std::string number;
+    char c;
+    while (read(pipe_fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(pipe_fds[0]);
+    if (number.empty())
+        throw std::runtime_error("Xvfb named no display");
+    m_display = ":" + number;
+}
+
+XServer::~XServer() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+std::string XServer::tool(const std::vector<std::string>& command) const {
+    std::vector<std::string> arguments(command.begin() + 1, command.end());
+    return run_program(command.front(), arguments, {{"DISPLAY", m_display}}).out;
+}
+
+unsigned long XServer::wait_for_window(const std::string& title) const {
+    const std::string found = tool({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible",
+                                    "--name", "^" + title + "$"});
+    return found.empty() ? 0 : std::stoul(found);
+}
+
+void XServer::send_close(unsigned long window) const {
+    Display* display = XOpenDisplay(m_display.c_str());
+    if (!display)
+        throw std::runtime_error("cannot open " + m_display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+int xwininfo_number(const std::string& output, const std::string& label) {
+    const std::size_t at = output.find(label + ":");
+    if (at == std::string::npos)
+        return -1;
+    return std::stoi(output.substr(at + label.size() + 1));
+}
+
+}  // namespace velqa::testing

@@ -1,0 +1,134 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <string>
+
+#include "platform_test_support.h"
+
+namespace velqa::platform {
+namespace {
+
+using testing::ScratchFolder;
+
+std::string read_all(File& file) {
+    std::string out;
+    std::array<std::byte, 3> buffer{};  // small, so reads take several rounds
+    for (;;) {
+        auto got = file.read(buffer);
+        EXPECT_TRUE(got);
+        if (!got || *got == 0)
+            return out;
+        out.append(reinterpret_cast<const char*>(buffer.data()), *got);
+    }
+}
+
+bool closes_on_exec(const File& file) {
+    return (::fcntl(static_cast<int>(file.native_handle()), F_GETFD) & FD_CLOEXEC) != 0;
+}
+
+TEST(File, WritesReadsAndTruncates) {
+    ScratchFolder scratch;
+    const auto path = scratch / "data.bin";
+    {
+        auto file = File::create_for_writing(path);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(closes_on_exec(*file));
+        ASSERT_TRUE(file->write_all("hello, world"));
+    }
+    auto reader = File::open_for_reading(path);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(closes_on_exec(*reader));
+    EXPECT_EQ(*reader->size(), 12u);
+    EXPECT_EQ(read_all(*reader), "hello, world");
+
+    std::array<std::byte, 5> window{};
+    auto got = reader->read_at(7, window);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(window.data()), *got), "world");
+    got = reader->read_at(10, window);  // fewer bytes at the end of the file
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, 2u);
+    got = reader->read_at(100, window);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, 0u);
+
+    ASSERT_TRUE(File::create_for_writing(path)->write_all("cut"));
+    auto again = File::open_for_reading(path);
+    EXPECT_EQ(*again->size(), 3u);
+    EXPECT_EQ(read_all(*again), "cut");
+}
+
+TEST(File, OpeningForReadingFailsWithTheSystemsError) {
+    ScratchFolder scratch;
+    struct Case {
+        std::filesystem::path path;
+        const char* text;
+    };
+    for (const Case& c : {Case{scratch / "missing", "No such file or directory (os error 2)"},
+                          Case{scratch.path(), "Is a directory (os error 21)"}}) {
+        auto file = File::open_for_reading(c.path);
+        ASSERT_FALSE(file) << c.path;
+        EXPECT_EQ(file.error().text(), c.text);
+    }
+}
+
+TEST(File, CreatingInAMissingFolderFails) {
+    ScratchFolder scratch;
+    auto file = File::create_for_writing(scratch / "no" / "file");
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error(), OsError::from_code(ENOENT));
+}
+
+TEST(File, WriteErrorsComeBack) {
+    auto full = File::create_for_writing("/dev/full");
+    ASSERT_TRUE(full);
+    auto written = full->write_all("x");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), OsError::from_code(ENOSPC));
+}
+
+mode_t permissions_of(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+TEST(Directory, OwnerAccessIsOwnerOnly) {
+    ScratchFolder scratch;
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(platform::create_directory(scratch / "owner", DirectoryAccess::Owner));
+    ASSERT_TRUE(platform::create_directory(scratch / "default"));
+    ::umask(mask);
+    EXPECT_EQ(permissions_of(scratch / "owner"), 0700u);
+    EXPECT_EQ(permissions_of(scratch / "default"), 0755u);
+}
+
+TEST(Directory, CreatesOneLevelOnly) {
+    ScratchFolder scratch;
+    auto nested = platform::create_directory(scratch / "a" / "b");
+    ASSERT_FALSE(nested);
+    EXPECT_EQ(nested.error(), OsError::from_code(ENOENT));
+    ASSERT_TRUE(platform::create_directory(scratch / "a"));
+    auto again = platform::create_directory(scratch / "a");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), OsError::from_code(EEXIST));
+}
+
+TEST(Directory, CreatesMissingParents) {
+    ScratchFolder scratch;
+    ASSERT_TRUE(platform::create_directory_with_parents(scratch / "a" / "b" / "c"));
+    EXPECT_TRUE(std::filesystem::is_directory(scratch / "a" / "b" / "c"));
+    EXPECT_TRUE(platform::create_directory_with_parents(scratch / "a" / "b"));  // existing is fine
+    testing::write_text(scratch / "file", "x");
+    auto blocked = platform::create_directory_with_parents(scratch / "file" / "d");
+    ASSERT_FALSE(blocked);
+    EXPECT_EQ(blocked.error(), OsError::from_code(EEXIST));
+}
+
+}  // namespace
+}  // namespace velqa::platform

@@ -1,0 +1,100 @@
+#include "platform_test_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace velqa::platform::testing {
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velqa-platform-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+    // Reachable for the unprivileged user of the tests that drop privileges.
+    ::chmod(m_path.c_str(), 0755);
+}
+
+ScratchFolder::~ScratchFolder() {
+    // Tests leave read-only folders behind on purpose; make them writable before clearing up.
+    std::error_code ignored;
+    for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+            ::chmod(it->path().c_str(), 0755);
+        }
+    }
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+void write_text(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+ChildResult run_captured(const std::vector<std::string>& argv) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    ChildResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        result.output.append(buffer, n);
+    ::close(fds[0]);
+    ::waitpid(child, &result.status, 0);
+    return result;
+}
+
+ChildResult run_unprivileged(std::vector<std::string> argv) {
+    const std::string id = std::to_string(kNobody);
+    argv.insert(argv.begin(),
+                {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
+    return run_captured(argv);
+}
+
+ChildResult run_unprivileged_in_pid_namespace(std::vector<std::string> argv) {
+    const std::string id = std::to_string(kNobody);
+    argv.insert(argv.begin(), {"unshare", "--pid", "--fork", "--mount-proc", "--", "setpriv",
+                               "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
+    return run_captured(argv);
+}
+
+bool exited_with(const ChildResult& result, int code) {
+    return WIFEXITED(result.status) && WEXITSTATUS(result.status) == code;
+}
+
+void give_to_nobody(const std::filesystem::path& path) {
+    if (::lchown(path.c_str(), kNobody, kNobody) != 0)
+        throw std::runtime_error("lchown failed");
+}
+
+std::string probe_for_nobody(const ScratchFolder& scratch) {
+    const std::filesystem::path copy = scratch / "velqa_platform_probe";
+    if (!std::filesystem::exists(copy))
+        std::filesystem::copy_file(VELQA_PLATFORM_PROBE, copy);
+    ::chmod(copy.c_str(), 0755);
+    return copy.string();
+}
+
+void AsNobody::SetUp() {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "dropping to another user needs root";
+}
+
+}  // namespace velqa::platform::testing

@@ -1,0 +1,34 @@
+#include "shell/page_scripts.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace velqa::shell {
+namespace {
+
+TEST(PageScripts, BridgeIsAValueOnlyProperty) {
+    EXPECT_EQ(bridge_script(),
+              "Object.defineProperty(window,\"__KIOSK_IPC__\",{value:m=>window.webkit."
+              "messageHandlers.kiosk.postMessage(JSON.stringify(m))});");
+}
+
+TEST(PageScripts, MetadataNamesTheWindowFrozen) {
+    EXPECT_EQ(metadata_script("main"),
+              "window.__KIOSK_METADATA__=Object.freeze({currentWindow:Object.freeze({label:"
+              "\"main\"})});");
+    // A label is written as a JSON string, so no text can break out of it.
+    EXPECT_NE(metadata_script("a\"b</script>").find(R"("a\"b</script>")"), std::string::npos);
+}
+
+TEST(PageScripts, DragSupportIsTheScriptFileAndUsesTheShellsNames) {
+    std::ifstream file(VELQA_SOURCE_DIR "/src/shell/scripts/drag_region.js", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(drag_region_script(), source);
+    EXPECT_NE(source.find(drag_region_attribute), std::string::npos);
+    EXPECT_NE(source.find(bridge_property), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velqa::shell
