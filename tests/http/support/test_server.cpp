@@ -102,6 +102,8 @@ void use_test_environment() {
         ::unsetenv(name);
     }
     ::setenv("SSL_CERT_FILE", test_certificates().authority().c_str(), 1);
+    // An empty registry: no stored proxy settings of the machine's user come into play.
+    ::setenv("VELQA_PLATFORM_ROOT", fresh_folder().c_str(), 1);
 }
 
 TestServer::TestServer(Tls tls) : m_tls(tls), m_log(fresh_folder() / "requests.jsonl") {

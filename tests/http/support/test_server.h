@@ -59,7 +59,8 @@ struct TestCertificates {
     std::string untrusted_key() const { return (folder / "untrusted.key").string(); }
 };
 const TestCertificates& test_certificates();
-// Lets the client trust the test authority (through SSL_CERT_FILE) and no proxy be configured.
+// Lets the client trust the test authority (through SSL_CERT_FILE) and find no proxy configured
+// (neither in the environment nor in the registry).
 void use_test_environment();
 
 enum class Tls { None, Trusted, Untrusted };
