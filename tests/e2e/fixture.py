@@ -272,9 +272,11 @@ class Sandbox:
         (self.install / SHORTCUT).write_bytes(shell_link(arguments))
 
     def signed_launcher(self) -> bytes:
+        """The new launcher, signed once (a signature carries its time)."""
         path = self.root / "new-launcher"
-        path.write_bytes(launcher_script(self.marker))
-        self.ca.sign(path)
+        if not path.exists():
+            path.write_bytes(launcher_script(self.marker))
+            self.ca.sign(path)
         return path.read_bytes()
 
     def sample_package(self, launcher=True, signed=True, extra=None) -> bytes:

@@ -4,6 +4,8 @@ roads on which the update task ends and the window stays until it is closed."""
 import os
 import pathlib
 import shutil
+import threading
+import time
 import unittest
 
 import fixture
@@ -15,7 +17,9 @@ NOBODY = 65534
 HELD = "Update task ended: "
 
 
-class WindowRun(unittest.TestCase):
+class WindowTest(unittest.TestCase):
+    """Sandboxes, servers and runs of the program on one Xvfb per test class."""
+
     @classmethod
     def setUpClass(cls):
         cls.x = xserver.XServer()
@@ -81,6 +85,9 @@ class WindowRun(unittest.TestCase):
             self.assertIn(f'"{name}": ArgData {{ value: String("{value}"), occurrences: 1 }}',
                           line)
 
+
+
+class WholeRoad(WindowTest):
     def test_a_complete_update_ends_the_process_with_its_window(self):
         box = self.sandbox()
         server = self.serve({"/files/pkg.zip": (200, box.sample_package())})
@@ -197,6 +204,58 @@ class WindowRun(unittest.TestCase):
                     self.assertEqual(sorted(p.name for p in temp.iterdir()), case["temporary"])
                 self.assertIn(f"REG_SZ    {case.get('version', '1.0.0')}", box.display_version())
                 self.assertFalse(box.marker.exists())
+
+
+class CloseCommand(WindowTest):
+    """The window's close command while the update works."""
+
+    def test_during_the_download_the_process_ends_at_once(self):
+        box = self.sandbox()
+        reached, go_on = threading.Event(), threading.Event()
+        self.addCleanup(go_on.set)
+        server = self.serve({"/pkg.zip": fixture.paused_body(box.sample_package(), reached,
+                                                             go_on)})
+        program = self.start(box, [str(box.install), server.url("/pkg.zip"), "2.0.0", "abc"])
+        self.assertTrue(reached.wait(60), program.out + program.err)
+        self.assertTrue(program.wait_for("Download location: "), program.out)
+        self.close_window(program)
+
+        self.assertNotIn("Download successful", program.out)
+        self.assertEqual(program.err, "")
+        box.assert_untouched(self)
+        [temp] = box.temporary_directories()
+        self.assertEqual((temp / "pkg.zip").read_bytes(), b"")
+        self.assertIn("REG_SZ    1.0.0", box.display_version())
+
+    def test_during_the_replacement_it_is_held_back_until_the_extraction_ends(self):
+        box = self.sandbox()
+        # Without the shortcut the run ends after the replacement and the window would stay:
+        # only the held-back close can end the process then.
+        (box.install / fixture.SHORTCUT).unlink()
+        # The extraction waits at this entry until the test reads it.
+        fifo = fixture.Fifo(box.install / "slow.bin")
+        self.addCleanup(fifo.close)
+        package = box.sample_package(extra={"slow.bin": bytes(1 << 20), "after.txt": b"after"})
+        server = self.serve({"/pkg.zip": (200, package)})
+        program = self.start(box, [str(box.install), server.url("/pkg.zip"), "2.0.0", "abc"])
+        self.assertTrue(program.wait_for("Start extraction\n"), program.out + program.err)
+        window = self.x.wait_for_window()
+        self.assertNotEqual(window, 0)
+        self.x.send_close(window)
+        # Ample time for a close that was not held back to end the process.
+        time.sleep(1)
+        self.assertTrue(program.running())
+        self.assertNotIn("Extraction successfully!", program.out)
+
+        fifo.open_reading()
+        self.assertEqual(fifo.drain(), 1 << 20)
+        self.assertEqual(program.wait(), 0, program.err)
+        self.assertIn("Start extraction\nExtraction successfully!\n", program.out)
+        self.assertEqual(self.x.windows(), [])
+        box.assert_replaced(self)
+        self.assertEqual((box.install / "after.txt").read_bytes(), b"after")
+        self.assertIn("REG_SZ    1.0.0", box.display_version())
+        self.assertFalse(box.marker.exists())
 
 
 def untrusted(box) -> bytes:
