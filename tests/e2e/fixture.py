@@ -78,15 +78,19 @@ def make_package(entries: dict) -> bytes:
     return out.getvalue()
 
 
+def _send_head_and_half(handler, body: bytes):
+    handler.send_response(200)
+    handler.send_header("Content-Length", str(len(body)))
+    handler.end_headers()
+    handler.wfile.write(body[:len(body) // 2])
+    handler.wfile.flush()
+
+
 def paused_body(body: bytes, reached: threading.Event, go_on: threading.Event):
     """A route that sends the head and half the body, sets `reached`, and sends the rest once
     `go_on` is set."""
     def respond(handler):
-        handler.send_response(200)
-        handler.send_header("Content-Length", str(len(body)))
-        handler.end_headers()
-        handler.wfile.write(body[:len(body) // 2])
-        handler.wfile.flush()
+        _send_head_and_half(handler, body)
         reached.set()
         go_on.wait(60)
         try:
@@ -99,11 +103,7 @@ def paused_body(body: bytes, reached: threading.Event, go_on: threading.Event):
 def dropped_body(body: bytes):
     """A route that announces the whole body, sends half of it and closes the connection."""
     def respond(handler):
-        handler.send_response(200)
-        handler.send_header("Content-Length", str(len(body)))
-        handler.end_headers()
-        handler.wfile.write(body[:len(body) // 2])
-        handler.wfile.flush()
+        _send_head_and_half(handler, body)
         handler.connection.shutdown(socket.SHUT_RDWR)
         handler.close_connection = True
     return respond
@@ -336,6 +336,16 @@ class Sandbox:
         test.maxDiff = None
         test.assertEqual(lines[12:], expected)
         return temp
+
+    def hand_to(self, user: int, registry=True):
+        """Gives the sandbox to `user`; with `registry` false the registry store stays root's,
+        so the user can read its keys but not write them."""
+        for folder, _, files in os.walk(self.root):
+            if not registry and pathlib.Path(folder).is_relative_to(self.platform_root):
+                continue
+            os.chown(folder, user, user)
+            for name in files:
+                os.chown(os.path.join(folder, name), user, user)
 
     def reg(self, *args, check=True):
         return subprocess.run([BIN_DIR / "velqa-reg", *args], env=self.env, check=check,

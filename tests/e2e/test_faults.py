@@ -220,10 +220,7 @@ class Faults(unittest.TestCase):
             i=0
             while [ ! -e "{box.marker}" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
             """))
-        for folder, _, files in os.walk(box.root):
-            os.chown(folder, NOBODY, NOBODY)
-            for name in files:
-                os.chown(os.path.join(folder, name), NOBODY, NOBODY)
+        box.hand_to(NOBODY)
         run = subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--", "setpriv",
                               f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--",
                               "sh", driver], env=box.env, capture_output=True, text=True,

@@ -170,7 +170,7 @@ class WholeRoad(WindowTest):
                 arguments = case.get("arguments", lambda box, url: [str(box.install), url,
                                                                      "2.0.0", "abc"])
                 if case.get("user") is not None:
-                    hand_over(box, case["user"])
+                    box.hand_to(case["user"], registry=False)
                 program = self.start(box, arguments(box, url), user=case.get("user"))
                 stream = case.get("stream", "err")
                 self.assertTrue(program.wait_for(case["ended"], stream),
@@ -265,16 +265,6 @@ def untrusted(box) -> bytes:
     launcher.write_bytes(fixture.launcher_script(box.marker))
     other.sign(launcher)
     return launcher.read_bytes()
-
-
-def hand_over(box, user):
-    """Gives the sandbox to `user`, all but the registry store, which stays root's."""
-    for folder, _, files in os.walk(box.root):
-        if pathlib.Path(folder).is_relative_to(box.platform_root):
-            continue
-        os.chown(folder, user, user)
-        for name in files:
-            os.chown(os.path.join(folder, name), user, user)
 
 
 if __name__ == "__main__":
