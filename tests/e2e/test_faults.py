@@ -125,7 +125,8 @@ class Faults(unittest.TestCase):
         update = self.start_update(self.serve((200, self.box.sample_package())))
         self.assertTrue(update.wait_for("An existing key has been opened\n"),
                         update.out + update.err)
-        self.assertTrue(fixture.wait_until(lambda: blocked_opening_a_fifo(update.pid)))
+        self.assertTrue(fixture.wait_until(lambda: blocked_opening_a_fifo(update.pid)),
+                        "no thread waits in the named pipe's opening (/proc/<pid>/task/*/wchan)")
         update.process.send_signal(signal.SIGKILL)
         self.assertEqual(update.wait(), -signal.SIGKILL)
 

@@ -170,6 +170,8 @@ class WholeRoad(WindowTest):
                 arguments = case.get("arguments", lambda box, url: [str(box.install), url,
                                                                      "2.0.0", "abc"])
                 if case.get("user") is not None:
+                    if os.geteuid() != 0:
+                        self.skipTest("needs root to run the program as another user")
                     box.hand_to(case["user"], registry=False)
                 program = self.start(box, arguments(box, url), user=case.get("user"))
                 stream = case.get("stream", "err")
