@@ -33,6 +33,16 @@ case "$target" in
         # Shortcuts written by Windows programs, the damaged ones included.
         find "$top/../shared/testdata/lnk" -name '*.lnk' -size -64k -exec cp {} "$seeds" \;
         ;;
+    # The texts of their test tables, and each table row's texts joined by NUL bytes.
+    url)
+        python3 "$top/fuzz/table_seeds.py" "$seeds" "$top"/tests/url/*.cpp
+        ;;
+    command_line)
+        python3 "$top/fuzz/table_seeds.py" "$seeds" "$top/tests/main/command_line_match_test.cpp"
+        ;;
+    asset_path)
+        python3 "$top/fuzz/table_seeds.py" "$seeds" "$top/tests/assets/serve_asset_test.cpp"
+        ;;
 esac
 
 export ASAN_OPTIONS=detect_leaks=1

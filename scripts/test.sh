@@ -24,3 +24,6 @@ ctest --preset default -j "$jobs" --label-regex window --no-tests=ignore
 # Bounded fuzzing of the readers of outside input, on seed corpora of their fixtures.
 bash scripts/fuzz.sh zip 60
 bash scripts/fuzz.sh shelllink 30
+bash scripts/fuzz.sh url 20
+bash scripts/fuzz.sh command_line 20
+bash scripts/fuzz.sh asset_path 20

@@ -1,16 +1,20 @@
 """Fixtures for runs of the update programs: a sample installation, a signed package, a
 certificate authority trusted only for the run, a stand-in registry and a loopback server."""
 
+import codecs
 import http.server
 import io
 import os
 import pathlib
+import select
 import shutil
+import socket
 import socketserver
 import struct
 import subprocess
 import tempfile
 import threading
+import time
 import zipfile
 
 BIN_DIR = pathlib.Path(os.environ.get("VELQA_BIN_DIR", "build/default/bin")).resolve()
@@ -75,8 +79,73 @@ def make_package(entries: dict) -> bytes:
     return out.getvalue()
 
 
+def _send_head_and_half(handler, body: bytes):
+    handler.send_response(200)
+    handler.send_header("Content-Length", str(len(body)))
+    handler.end_headers()
+    handler.wfile.write(body[:len(body) // 2])
+    handler.wfile.flush()
+
+
+def paused_body(body: bytes, reached: threading.Event, go_on: threading.Event):
+    """A route that sends the head and half the body, sets `reached`, and sends the rest once
+    `go_on` is set."""
+    def respond(handler):
+        _send_head_and_half(handler, body)
+        reached.set()
+        go_on.wait(60)
+        try:
+            handler.wfile.write(body[len(body) // 2:])
+        except OSError:
+            pass  # the client has gone
+    return respond
+
+
+def dropped_body(body: bytes):
+    """A route that announces the whole body, sends half of it and closes the connection."""
+    def respond(handler):
+        _send_head_and_half(handler, body)
+        handler.connection.shutdown(socket.SHUT_RDWR)
+        handler.close_connection = True
+    return respond
+
+
+class Fifo:
+    """A named pipe in place of a file the run will write: opening it for writing blocks the
+    writer until `open_reading` is called, which holds the run at that point for as long as a
+    test needs."""
+
+    def __init__(self, path: pathlib.Path):
+        self.path = path
+        os.mkfifo(path)
+        self.fd = None
+
+    def open_reading(self):
+        self.fd = os.open(self.path, os.O_RDONLY | os.O_NONBLOCK)
+
+    def read(self, timeout=30) -> bytes:
+        """The next bytes the writer sends; b"" once it has closed its end."""
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            raise TimeoutError(f"nothing written to {self.path}")
+        return os.read(self.fd, 65536)
+
+    def drain(self, timeout=30) -> int:
+        """Reads until the writer closes its end; the number of bytes read."""
+        total = 0
+        while chunk := self.read(timeout):
+            total += len(chunk)
+        return total
+
+    def close(self):
+        if self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
+
+
 class Server:
-    """Serves path -> (status, body) on 127.0.0.1 and records the paths asked for."""
+    """Serves path -> (status, body) on 127.0.0.1 and records the paths asked for. A route may
+    instead be a function that answers through the request handler itself."""
 
     def __init__(self, routes: dict):
         self.routes, self.requests = routes, []
@@ -85,6 +154,10 @@ class Server:
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 outer.requests.append(self.path)
+                route = outer.routes.get(self.path)
+                if callable(route):
+                    route(self)
+                    return
                 status, body = outer.routes.get(self.path, (404, b"<html>not found</html>"))
                 self.send_response(status)
                 self.send_header("Content-Length", str(len(body)))
@@ -105,6 +178,73 @@ class Server:
     def close(self):
         self.httpd.shutdown()
         self.httpd.server_close()
+
+
+class Started:
+    """A program started in the background whose output is collected as it comes."""
+
+    def __init__(self, argv, **options):
+        self.process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        **options)
+        self.pid = self.process.pid
+        self.texts = {"out": "", "err": ""}
+        self.changed = threading.Condition()
+        self.readers = [threading.Thread(target=self._read, args=(name, stream), daemon=True)
+                        for name, stream in (("out", self.process.stdout),
+                                             ("err", self.process.stderr))]
+        for reader in self.readers:
+            reader.start()
+
+    def _read(self, name, stream):
+        decoder = codecs.getincrementaldecoder("utf-8")("replace")
+        while chunk := os.read(stream.fileno(), 65536):
+            with self.changed:
+                self.texts[name] += decoder.decode(chunk)
+                self.changed.notify_all()
+        with self.changed:
+            self.texts[name] += decoder.decode(b"", final=True)
+            self.changed.notify_all()
+
+    @property
+    def out(self):
+        with self.changed:
+            return self.texts["out"]
+
+    @property
+    def err(self):
+        with self.changed:
+            return self.texts["err"]
+
+    def wait_for(self, text, stream="out", timeout=60) -> bool:
+        """Whether `text` appears in the stream before `timeout` seconds pass."""
+        with self.changed:
+            return self.changed.wait_for(lambda: text in self.texts[stream], timeout)
+
+    def running(self) -> bool:
+        return self.process.poll() is None
+
+    def wait(self, timeout=60) -> int:
+        code = self.process.wait(timeout)
+        for reader in self.readers:
+            reader.join(timeout)
+        self.process.stdout.close()
+        self.process.stderr.close()
+        return code
+
+    def kill(self):
+        if self.running():
+            self.process.kill()
+        return self.wait()
+
+
+def wait_until(condition, timeout=10) -> bool:
+    """Polls `condition` for something a test cannot be told of, such as a detached start."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
 
 
 class Sandbox:
@@ -133,10 +273,80 @@ class Sandbox:
         (self.install / SHORTCUT).write_bytes(shell_link(arguments))
 
     def signed_launcher(self) -> bytes:
+        """The new launcher, signed once (a signature carries its time)."""
         path = self.root / "new-launcher"
-        path.write_bytes(launcher_script(self.marker))
-        self.ca.sign(path)
+        if not path.exists():
+            path.write_bytes(launcher_script(self.marker))
+            self.ca.sign(path)
         return path.read_bytes()
+
+    def sample_package(self, launcher=True, signed=True, extra=None) -> bytes:
+        """The new build: resources, an overwritten file, an empty directory and the launcher."""
+        entries = {"_up_/": b"", "_up_/res/new.dat": b"new", "shared.txt": b"new", "bin/": b""}
+        if launcher:
+            entries[LAUNCHER] = (self.signed_launcher() if signed
+                                 else launcher_script(self.marker))
+        entries.update(extra or {})
+        return make_package(entries)
+
+    def assert_untouched(self, test):
+        test.assertEqual((self.install / LAUNCHER).read_bytes(), b"old launcher")
+        test.assertTrue((self.install / "_up_" / "res" / "old.dat").exists())
+        test.assertEqual((self.install / "shared.txt").read_text(), "old")
+
+    def assert_replaced(self, test):
+        test.assertFalse((self.install / "_up_" / "res" / "old.dat").exists())
+        test.assertEqual((self.install / "_up_" / "res" / "new.dat").read_bytes(), b"new")
+        test.assertEqual((self.install / "shared.txt").read_text(), "new")
+        test.assertEqual((self.install / "keep.txt").read_text(), "not in the package")
+        test.assertTrue((self.install / "bin").is_dir())
+
+    def assert_complete_run(self, test, lines, url, pid="abc") -> str:
+        """Checks the lines of a complete run from the cleaning on; the temporary directory."""
+        temps = [line.removeprefix("Temporary directory: ") for line in lines
+                 if line.startswith("Temporary directory: ")]
+        test.assertEqual(len(temps), 1, lines)
+        temp = temps[0]
+        install = str(self.install)
+        expected = [
+            f'Local Path: "{install}"',
+            f'Download Path: "{url}"',
+            'New Version: "2.0.0"',
+            f'Old launcher PID: "{pid}"',
+            f"Temporary directory: {temp}",
+            f"Download file: '{url.rsplit('/', 1)[-1]}'",
+            f"Download location: '\"{temp}/{url.rsplit('/', 1)[-1]}\"'",
+            f"Download successful: {temp}/{url.rsplit('/', 1)[-1]}",
+            "Removed old _up_ directory successfully!",
+            "Removed old directory successfully!",
+            "Start extraction",
+            "Extraction successfully!",
+            "Removed temp directory successfully!",
+            f'launcher GUID: "{GUID}"',
+            "registry path: " + UNINSTALL_KEY.removeprefix("HKLM\\"),
+            "old_version: 1.0.0",
+            "An existing key has been opened",
+            "Updated registry successfully! New Version: 2.0.0",
+            f"Start new launcher: {install}/{LAUNCHER}",
+            "Exit Updater successfully!",
+        ]
+        # The three web-view folders come first; none exists here.
+        test.assertEqual([line for line in lines[:12] if line.startswith("Running")], [
+            f'Running remove web view directory for dir name: "{name}"'
+            for name in ("com.kiosk", "com.kiosk.production", "velqa.launcher.production")])
+        test.maxDiff = None
+        test.assertEqual(lines[12:], expected)
+        return temp
+
+    def hand_to(self, user: int, registry=True):
+        """Gives the sandbox to `user`; with `registry` false the registry store stays root's,
+        so the user can read its keys but not write them."""
+        for folder, _, files in os.walk(self.root):
+            if not registry and pathlib.Path(folder).is_relative_to(self.platform_root):
+                continue
+            os.chown(folder, user, user)
+            for name in files:
+                os.chown(os.path.join(folder, name), user, user)
 
     def reg(self, *args, check=True):
         return subprocess.run([BIN_DIR / "velqa-reg", *args], env=self.env, check=check,

@@ -1,6 +1,5 @@
 """The update road through velqa-update, on a fixture installation against a loopback server."""
 
-import os
 import pathlib
 import unittest
 
@@ -25,73 +24,24 @@ class UpdateRun(unittest.TestCase):
         self.server = fixture.Server(routes)
         return self.server
 
-    def package(self, launcher=True, signed=True, extra=None):
-        entries = {"_up_/": b"", "_up_/res/new.dat": b"new", "shared.txt": b"new",
-                   "bin/": b""}
-        if launcher:
-            entries[LAUNCHER] = (self.box.signed_launcher() if signed
-                                 else fixture.launcher_script(self.box.marker))
-        entries.update(extra or {})
-        return fixture.make_package(entries)
+    def package(self, **options):
+        return self.box.sample_package(**options)
 
     def assert_untouched(self):
-        install = self.box.install
-        self.assertEqual((install / LAUNCHER).read_bytes(), b"old launcher")
-        self.assertTrue((install / "_up_" / "res" / "old.dat").exists())
-        self.assertEqual((install / "shared.txt").read_text(), "old")
+        self.box.assert_untouched(self)
 
     def test_complete_run(self):
         server = self.serve({"/files/pkg.zip": (200, self.package())})
         run = self.box.run_update(server.url("/files/pkg.zip"))
         self.assertEqual(run.returncode, 0, run.stderr)
-        [temp] = [line.removeprefix("Temporary directory: ")
-                  for line in run.stdout.splitlines() if line.startswith("Temporary directory: ")]
-        install = str(self.box.install)
-        expected = [
-            f'Local Path: "{install}"',
-            f'Download Path: "{server.url("/files/pkg.zip")}"',
-            'New Version: "2.0.0"',
-            'Old launcher PID: "abc"',
-            f"Temporary directory: {temp}",
-            "Download file: 'pkg.zip'",
-            f"Download location: '\"{temp}/pkg.zip\"'",
-            f"Download successful: {temp}/pkg.zip",
-            "Removed old _up_ directory successfully!",
-            "Removed old directory successfully!",
-            "Start extraction",
-            "Extraction successfully!",
-            "Removed temp directory successfully!",
-            f'launcher GUID: "{fixture.GUID}"',
-            "registry path: " + UNINSTALL_KEY.removeprefix("HKLM\\"),
-            "old_version: 1.0.0",
-            "An existing key has been opened",
-            "Updated registry successfully! New Version: 2.0.0",
-        ]
-        lines = run.stdout.splitlines()
-        # The three web-view folders come first; none exists here.
-        cleaning = lines[:12]
-        self.assertEqual([line for line in cleaning if line.startswith("Running")], [
-            f'Running remove web view directory for dir name: "{name}"'
-            for name in ("com.kiosk", "com.kiosk.production", "velqa.launcher.production")])
-        lines = lines[12:]
-        self.maxDiff = None
-        self.assertEqual(lines[:len(expected)], expected)
-        self.assertEqual(lines[-2:], [f"Start new launcher: {install}/{LAUNCHER}",
-                                      "Exit Updater successfully!"])
+        temp = self.box.assert_complete_run(self, run.stdout.splitlines(),
+                                            server.url("/files/pkg.zip"))
         self.assertTrue(pathlib.Path(temp).name.startswith(".velqa-launcher-update-"))
         self.assertEqual(len(pathlib.Path(temp).name), 33)
         self.assertFalse(pathlib.Path(temp).exists())
-        install = self.box.install
-        self.assertFalse((install / "_up_" / "res" / "old.dat").exists())
-        self.assertEqual((install / "_up_" / "res" / "new.dat").read_bytes(), b"new")
-        self.assertEqual((install / "shared.txt").read_text(), "new")
-        self.assertEqual((install / "keep.txt").read_text(), "not in the package")
-        self.assertTrue((install / "bin").is_dir())
-        for _ in range(100):  # the new launcher is not waited for
-            if self.box.marker.exists():
-                break
-            import time
-            time.sleep(0.05)
+        self.box.assert_replaced(self)
+        # The new launcher is not waited for.
+        self.assertTrue(fixture.wait_until(self.box.marker.exists))
         self.assertEqual(self.box.marker.read_text(), "started\n")
         self.assertIn("2.0.0", self.box.display_version())
 
