@@ -1,58 +1,16 @@
 // The real window of the program under a private Xvfb, checked from outside with the X tools.
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <thread>
 
-#include "child_process.h"
-#include "x_display.h"
+#include "kiosk_window_test.h"
 
 namespace velqa::testing {
 namespace {
 
 const std::string fixture = VELQA_WINDOW_FIXTURE;
-const std::string title = "Velqa Launcher Updater";
-
-class KioskWindow : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { server = new XServer(); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kiosk-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(home); }
-
-    std::map<std::string, std::string> environment() const {
-        return {{"DISPLAY", server->display()},
-                {"WAYLAND_DISPLAY", ""},
-                {"HOME", home.string()},
-                {"XDG_DATA_HOME", (home / "data").string()}};
-    }
-
-    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments) {
-        return std::make_unique<ChildProcess>(fixture, arguments, environment());
-    }
-
-    static std::pair<int, int> position(unsigned long window) {
-        const std::string info = server->tool({"xwininfo", "-id", std::to_string(window)});
-        return {xwininfo_number(info, "Absolute upper-left X"),
-                xwininfo_number(info, "Absolute upper-left Y")};
-    }
-
-    static inline XServer* server = nullptr;
-    std::filesystem::path home;
-};
+const std::string& title = window_title;
 
 TEST_F(KioskWindow, OpensAsConfiguredAndClosesWithZero) {
     auto program = start({"a", "b", "c", "d"});
