@@ -2,6 +2,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "kiosk_window_test.h"
@@ -44,6 +45,53 @@ TEST_F(KioskWindow, OpensAsConfiguredAndClosesWithZero) {
     const Finished done = program->wait();
     EXPECT_EQ(done.exit_code, 0) << done.err;
     EXPECT_TRUE(done.out.starts_with("Kiosk Parameters: Matches { args: {")) << done.out;
+}
+
+// The 32×32 icon as _NET_WM_ICON's cardinals: width, height, then ARGB pixels row by row.
+std::vector<unsigned long> expected_icon_cardinals() {
+    std::ifstream in(std::filesystem::path(VELQA_SOURCE_DIR) / "icons/32x32.rgba",
+                     std::ios::binary);
+    std::vector<unsigned long> cardinals = {32, 32};
+    unsigned char rgba[4];
+    while (in.read(reinterpret_cast<char*>(rgba), 4)) {
+        cardinals.push_back(static_cast<unsigned long>(rgba[3]) << 24 |
+                            static_cast<unsigned long>(rgba[0]) << 16 |
+                            static_cast<unsigned long>(rgba[1]) << 8 | rgba[2]);
+    }
+    return cardinals;
+}
+
+// "_NET_WM_ICON = 32, 32, 0, ..." as numbers.
+std::vector<unsigned long> icon_cardinals(const std::string& xprop_output) {
+    std::vector<unsigned long> cardinals;
+    const std::size_t equals = xprop_output.find(" = ");
+    if (equals == std::string::npos)
+        return cardinals;
+    std::istringstream in(xprop_output.substr(equals + 3));
+    unsigned long value = 0;
+    while (in >> value) {
+        cardinals.push_back(value);
+        in.ignore(1, ',');
+    }
+    return cardinals;
+}
+
+TEST_F(KioskWindow, TheIconListHoldsTheDefaultIcon) {
+    auto program = start({});
+    ASSERT_TRUE(program->wait_for_output("task started"));
+    const unsigned long window = server->wait_for_window(title);
+    ASSERT_NE(window, 0u);
+
+    const auto expected = expected_icon_cardinals();
+    ASSERT_EQ(expected.size(), 2u + 32 * 32);
+    // Read as plain cardinals rather than xprop's drawing of the icon.
+    const auto found =
+        icon_cardinals(server->tool({"xprop", "-id", std::to_string(window), "-notype", "-f",
+                                     "_NET_WM_ICON", "32c", "_NET_WM_ICON"}));
+    EXPECT_EQ(found, expected);
+
+    server->send_close(window);
+    EXPECT_EQ(program->wait().exit_code, 0);
 }
 
 TEST_F(KioskWindow, ACloseDuringTheReplacementIsHeldBack) {
