@@ -11,5 +11,5 @@ cd "$top"
 cmake --preset default -G Ninja >/dev/null
 cmake --build --preset default --target velqa_window_tests
 VELQA_UPDATE_WINDOW_REFERENCE=1 build/default/bin/velqa_window_tests \
-    --gtest_filter='KioskPage.TheWaitingCardIsDrawnLikeItsReference'
+    --gtest_filter='KioskWindow.TheWaitingCardIsDrawnLikeItsReference'
 echo "wrote tests/main/reference/window.png"

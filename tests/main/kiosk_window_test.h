@@ -47,6 +47,15 @@ class KioskWindow : public ::testing::Test {
         return start_program(VELQA_WINDOW_FIXTURE, arguments);
     }
 
+    // The real program with a command line that fails the match: no update runs and the window
+    // stays. Returns once the match's failure is printed.
+    std::unique_ptr<ChildProcess> start_waiting_program() {
+        auto program = start_program(VELQA_PROGRAM, {"-x"});
+        EXPECT_TRUE(program->wait_for_output("For more information try --help\n\n"))
+            << program->output();
+        return program;
+    }
+
     std::unique_ptr<ChildProcess> start_program(const std::string& program,
                                                 const std::vector<std::string>& arguments) {
         return std::make_unique<ChildProcess>(program, arguments, environment());
