@@ -1,5 +1,6 @@
 #include "shell/page_scripts.h"
 
+#include <boost/json/array.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/json/string.hpp>
 
@@ -23,6 +24,16 @@ std::string metadata_script(std::string_view window_label) {
            js_string(window_label) + "})});";
 }
 
-std::string drag_region_script() { return std::string(drag_region_script_source); }
+std::string drag_region_script() {
+    return std::string(drag_region_script_source);
+}
+
+std::string file_drop_script(const std::vector<std::string>& paths) {
+    boost::json::array list;
+    for (const std::string& path : paths)
+        list.emplace_back(path);
+    return "window.dispatchEvent(new CustomEvent(" + js_string(file_drop_event) +
+           ",{detail:{paths:" + boost::json::serialize(list) + "}}));";
+}
 
 }  // namespace velqa::shell

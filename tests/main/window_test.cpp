@@ -1,58 +1,17 @@
 // The real window of the program under a private Xvfb, checked from outside with the X tools.
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <sstream>
 #include <thread>
 
-#include "child_process.h"
-#include "x_display.h"
+#include "kiosk_window_test.h"
 
 namespace velqa::testing {
 namespace {
 
 const std::string fixture = VELQA_WINDOW_FIXTURE;
-const std::string title = "Velqa Launcher Updater";
-
-class KioskWindow : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { server = new XServer(); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kiosk-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(home); }
-
-    std::map<std::string, std::string> environment() const {
-        return {{"DISPLAY", server->display()},
-                {"WAYLAND_DISPLAY", ""},
-                {"HOME", home.string()},
-                {"XDG_DATA_HOME", (home / "data").string()}};
-    }
-
-    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments) {
-        return std::make_unique<ChildProcess>(fixture, arguments, environment());
-    }
-
-    static std::pair<int, int> position(unsigned long window) {
-        const std::string info = server->tool({"xwininfo", "-id", std::to_string(window)});
-        return {xwininfo_number(info, "Absolute upper-left X"),
-                xwininfo_number(info, "Absolute upper-left Y")};
-    }
-
-    static inline XServer* server = nullptr;
-    std::filesystem::path home;
-};
+const std::string& title = window_title;
 
 TEST_F(KioskWindow, OpensAsConfiguredAndClosesWithZero) {
     auto program = start({"a", "b", "c", "d"});
@@ -86,6 +45,53 @@ TEST_F(KioskWindow, OpensAsConfiguredAndClosesWithZero) {
     const Finished done = program->wait();
     EXPECT_EQ(done.exit_code, 0) << done.err;
     EXPECT_TRUE(done.out.starts_with("Kiosk Parameters: Matches { args: {")) << done.out;
+}
+
+// The 32×32 icon as _NET_WM_ICON's cardinals: width, height, then ARGB pixels row by row.
+std::vector<unsigned long> expected_icon_cardinals() {
+    std::ifstream in(std::filesystem::path(VELQA_SOURCE_DIR) / "icons/32x32.rgba",
+                     std::ios::binary);
+    std::vector<unsigned long> cardinals = {32, 32};
+    unsigned char rgba[4];
+    while (in.read(reinterpret_cast<char*>(rgba), 4)) {
+        cardinals.push_back(static_cast<unsigned long>(rgba[3]) << 24 |
+                            static_cast<unsigned long>(rgba[0]) << 16 |
+                            static_cast<unsigned long>(rgba[1]) << 8 | rgba[2]);
+    }
+    return cardinals;
+}
+
+// "_NET_WM_ICON = 32, 32, 0, ..." as numbers.
+std::vector<unsigned long> icon_cardinals(const std::string& xprop_output) {
+    std::vector<unsigned long> cardinals;
+    const std::size_t equals = xprop_output.find(" = ");
+    if (equals == std::string::npos)
+        return cardinals;
+    std::istringstream in(xprop_output.substr(equals + 3));
+    unsigned long value = 0;
+    while (in >> value) {
+        cardinals.push_back(value);
+        in.ignore(1, ',');
+    }
+    return cardinals;
+}
+
+TEST_F(KioskWindow, TheIconListHoldsTheDefaultIcon) {
+    auto program = start({});
+    ASSERT_TRUE(program->wait_for_output("task started"));
+    const unsigned long window = server->wait_for_window(title);
+    ASSERT_NE(window, 0u);
+
+    const auto expected = expected_icon_cardinals();
+    ASSERT_EQ(expected.size(), 2u + 32 * 32);
+    // Read as plain cardinals rather than xprop's drawing of the icon.
+    const auto found =
+        icon_cardinals(server->tool({"xprop", "-id", std::to_string(window), "-notype", "-f",
+                                     "_NET_WM_ICON", "32c", "_NET_WM_ICON"}));
+    EXPECT_EQ(found, expected);
+
+    server->send_close(window);
+    EXPECT_EQ(program->wait().exit_code, 0);
 }
 
 TEST_F(KioskWindow, ACloseDuringTheReplacementIsHeldBack) {

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -55,9 +57,17 @@ std::string XServer::tool(const std::vector<std::string>& command) const {
 }
 
 unsigned long XServer::wait_for_window(const std::string& title) const {
-    const std::string found = tool({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible",
-                                    "--name", "^" + title + "$"});
-    return found.empty() ? 0 : std::stoul(found);
+    // A search ends early, finding nothing, when a window it walks past is destroyed under it
+    // (a starting program makes and drops windows of its own): search again until the deadline.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        const std::string found = tool({"timeout", "5", "xdotool", "search", "--sync",
+                                        "--onlyvisible", "--name", "^" + title + "$"});
+        if (!found.empty())
+            return std::stoul(found);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return 0;
 }
 
 void XServer::send_close(unsigned long window) const {

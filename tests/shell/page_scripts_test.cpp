@@ -30,5 +30,24 @@ TEST(PageScripts, DragSupportIsTheScriptFileAndUsesTheShellsNames) {
     EXPECT_NE(source.find(bridge_property), std::string::npos);
 }
 
+TEST(PageScripts, FileDropDispatchesOneEventWithThePaths) {
+    struct Case {
+        std::vector<std::string> paths;
+        std::string list;
+    };
+    const Case cases[] = {
+        {{}, "[]"},
+        {{"/tmp/a.txt"}, R"(["/tmp/a.txt"])"},
+        {{"/tmp/a b", "/home/ü/x.zip"}, R"(["/tmp/a b","/home/ü/x.zip"])"},
+        // Quotes, backslashes and line breaks in a name cannot end the string early.
+        {{"/tmp/\"\\\n"}, R"(["/tmp/\"\\\n"])"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(file_drop_script(c.paths),
+                  "window.dispatchEvent(new CustomEvent(\"kiosk://file-drop\",{detail:{paths:" +
+                      c.list + "}}));");
+    }
+}
+
 }  // namespace
 }  // namespace velqa::shell

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/file_drop.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/page_channel.h"
 #include "shell/page_scripts.h"
@@ -83,6 +84,8 @@ WebKitWebView* create_web_view(WebViewSetup setup) {
     }
     g_signal_connect(view, "context-menu", G_CALLBACK(refuse_context_menu), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+    if (setup.window.file_drop_enabled)
+        take_file_drops(view);
     setup.actions.watch_pointer(GTK_WIDGET(view));
 
     const std::string address = std::string(asset_origin) + "/" + setup.window.url;

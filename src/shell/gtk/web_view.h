@@ -1,6 +1,6 @@
 // The window's web view: its data folder, the shell's address scheme answered by the asset
-// server, the page scripts, the page-request channel, no context menu, and no navigation away
-// from the shell's own origin.
+// server, the page scripts, the page-request channel, no context menu, no navigation away from
+// the shell's own origin, and dropped files taken by the shell when the window record says so.
 #pragma once
 
 #include <webkit2/webkit2.h>
