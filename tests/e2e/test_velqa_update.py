@@ -1,5 +1,6 @@
 """The update road through velqa-update, on a fixture installation against a loopback server."""
 
+import os
 import pathlib
 import unittest
 
