@@ -7,7 +7,9 @@
 namespace velqa::url {
 
 // The address with the password of its user-information part replaced by "****" (the user name
-// kept); any other text is returned unchanged.
+// kept), found where the address parser finds it: behind the scheme's ":" and any slashes and
+// backslashes, up to the last "@" before the authority ends at "/", "\\", "?" or "#". Any other
+// text is returned unchanged.
 std::string redact_password(std::string_view address);
 
 }  // namespace velqa::url

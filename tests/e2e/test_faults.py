@@ -77,7 +77,7 @@ class Faults(unittest.TestCase):
         run = self.box.run_update(url)
 
         self.assertEqual(run.returncode, 1)
-        self.assertIn(f"Download location: ", run.stdout)
+        self.assertIn("Download location: ", run.stdout)
         self.assertIn(f"Failed executing download! \n -> request or response body error for url "
                       f"({url})", run.stdout)
         self.assertNotIn("Download successful", run.stdout)

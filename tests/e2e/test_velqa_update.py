@@ -141,10 +141,17 @@ class UpdateRun(unittest.TestCase):
         self.assertIn("2.0.0", self.box.display_version())
 
     def test_password_in_the_address_is_never_printed(self):
-        run = self.box.run_update("http://user:secret@127.0.0.1:9/pkg.zip")
-        self.assertEqual(run.returncode, 1)
-        self.assertNotIn("secret", run.stdout + run.stderr)
-        self.assertIn('Download Path: "http://user:****@127.0.0.1:9/pkg.zip"', run.stdout)
+        # The parser takes the password from each of these forms.
+        for address, printed in (
+                ("http://user:secret@127.0.0.1:9/pkg.zip", "http://user:****@127.0.0.1:9/pkg.zip"),
+                ("http:\\user:secret@127.0.0.1:9/pkg.zip",
+                 "http:\\\\user:****@127.0.0.1:9/pkg.zip"),
+                ("http:user:secret@127.0.0.1:9/pkg.zip", "http:user:****@127.0.0.1:9/pkg.zip")):
+            with self.subTest(address):
+                run = self.box.run_update(address)
+                self.assertEqual(run.returncode, 1)
+                self.assertNotIn("secret", run.stdout + run.stderr)
+                self.assertIn(f'Download Path: "{printed}"', run.stdout)
 
 
 if __name__ == "__main__":
