@@ -19,7 +19,8 @@ cmake --build --preset default -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --preset asan -j "$jobs" --label-exclude window
-ctest --preset default -j "$jobs" --label-regex window --no-tests=ignore
+# Each window test starts its own X server and web view: fewer at once keeps them steady.
+ctest --preset default -j 4 --label-regex window --no-tests=ignore
 
 # Bounded fuzzing of the readers of outside input, on seed corpora of their fixtures.
 bash scripts/fuzz.sh zip 60
