@@ -10,6 +10,7 @@ import time
 
 import fixture
 from fixture import LAUNCHER, UNINSTALL_KEY
+from xserver import XServer
 
 
 def say(text):
@@ -39,11 +40,9 @@ def main():
 
         env = dict(box.env)
         if not env.get("DISPLAY"):
-            display = subprocess.Popen(["Xvfb", ":97", "-screen", "0", "1280x800x24", "-nolisten",
-                                        "tcp"], stderr=subprocess.DEVNULL)
-            env["DISPLAY"] = ":97"
-            time.sleep(1)
-            print("no display: the window opens on a virtual one (Xvfb :97)")
+            display = XServer()
+            env["DISPLAY"] = display.display
+            print(f"no display: the window opens on a virtual one (Xvfb {display.display})")
 
         say("velqa-launcher-updater output")
         run = subprocess.run([fixture.BIN_DIR / "velqa-launcher-updater", str(box.install), url,
@@ -66,7 +65,7 @@ def main():
         if server:
             server.close()
         if display:
-            display.terminate()
+            display.close()
         box.close()
 
 
