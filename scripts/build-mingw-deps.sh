@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries that Debian ships no mingw-w64 packages of (bzip2, zstd, brotli, utf8proc,
-# OpenSSL) as static libraries for 64-bit Windows, from Debian's own source packages, into
+# libidn2, OpenSSL) as static libraries for 64-bit Windows, from Debian's own source packages, into
 # build/mingw-deps/prefix with a pkg-config file each. Each library is built once per machine and
 # skipped afterwards; nothing of their source enters the repository.
 set -euo pipefail
@@ -121,6 +121,28 @@ build_utf8proc() {
     write_pc libutf8proc "$(basename "$source" | sed 's/^utf8proc-//')" -lutf8proc -DUTF8PROC_STATIC
 }
 
+build_libidn2() {
+    local source
+    source=$(unpack libidn2)
+    local build=$deps/libidn2-build
+    rm -rf "$build"
+    mkdir -p "$build"
+    (
+        cd "$build"
+        # Only the library and what it is made of (gnulib and the bundled libunistring); the
+        # command-line tool, examples and tests are not needed.
+        CFLAGS="-O2 -w" "$source/configure" --host=$triple --prefix="$prefix" --disable-shared \
+            --enable-static --disable-doc --disable-nls --disable-valgrind-tests --without-libiconv-prefix \
+            >/dev/null
+        for folder in gl unistring lib; do
+            make -j "$jobs" -C "$folder" >/dev/null
+        done
+        make -C lib install >/dev/null
+    )
+    rm -f "$prefix/lib/libidn2.la"
+    write_pc libidn2 "$(basename "$source" | sed 's/^libidn2-//')" -lidn2
+}
+
 build_openssl() {
     local source
     source=$(unpack openssl)
@@ -139,7 +161,7 @@ build_openssl() {
 }
 
 ensure_source_entry
-for library in bzip2 zstd brotli utf8proc openssl; do
+for library in bzip2 zstd brotli utf8proc libidn2 openssl; do
     stamp=$deps/$library.done
     if [[ -f $stamp ]]; then
         echo "mingw $library: already built"

@@ -2,6 +2,7 @@
 // header, method, name) before anything of it is written, its data then streamed into its file.
 #include <string>
 
+#include "text/quoted.h"
 #include "zip/archive.h"
 #include "zip/entry_name.h"
 #include "zip/entry_reader.h"
@@ -40,7 +41,8 @@ Expected<void, ZipError> Extractor::extract(const ZipEntry& entry) {
     const std::optional<std::string> relative = enclosed_relative_path(entry.name);
     if (!relative)
         return unexpected(ZipError::invalid("Invalid file path"));
-    const std::filesystem::path target = relative->empty() ? m_directory : m_directory / *relative;
+    const std::filesystem::path target =
+        relative->empty() ? m_directory : m_directory / text::path_from_text(*relative);
 
     if (entry.is_directory()) {
         if (auto made = platform::create_directory_with_parents(target); !made) {

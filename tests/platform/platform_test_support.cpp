@@ -11,28 +11,6 @@
 
 namespace velqa::platform::testing {
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velqa-platform-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-    // Reachable for the unprivileged user of the tests that drop privileges.
-    ::chmod(m_path.c_str(), 0755);
-}
-
-ScratchFolder::~ScratchFolder() {
-    // Tests leave read-only folders behind on purpose; make them writable before clearing up.
-    std::error_code ignored;
-    for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-            ::chmod(it->path().c_str(), 0755);
-        }
-    }
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 void write_text(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }

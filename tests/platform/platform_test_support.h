@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_folder.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,21 +16,7 @@ namespace velqa::platform::testing {
 // The unprivileged account the tests drop to (nobody on Debian).
 inline constexpr unsigned kNobody = 65534;
 
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const std::filesystem::path& name) const {
-        return m_path / name;
-    }
-
-  private:
-    std::filesystem::path m_path;
-};
+using velqa::testing::ScratchFolder;
 
 struct ChildResult {
     int status = -1;  // as waitpid reports it

@@ -3,16 +3,16 @@
 #include <string>
 
 #include "platform/file.h"
-#include "platform/platform_test_support.h"
 #include "shelllink/link_builder.h"
 #include "shelllink/shell_link.h"
+#include "support/scratch_folder.h"
 
 namespace velqa::shelllink {
 namespace {
 
 class ReadShellLink : public ::testing::Test {
   protected:
-    platform::testing::ScratchFolder m_directory;
+    velqa::testing::ScratchFolder m_directory;
 };
 
 TEST_F(ReadShellLink, ReadsFromTheCurrentPositionToTheEnd) {
@@ -43,7 +43,13 @@ TEST_F(ReadShellLink, ReportsAFileThatCannotBeRead) {
     EXPECT_EQ(link.error().kind(), ShellLinkErrorKind::Read);
     EXPECT_EQ(link.error().text().rfind("cannot read the shell link: ", 0), 0u)
         << link.error().text();
-    EXPECT_NE(link.error().text().find("(os error 9)"), std::string::npos) << link.error().text();
+    // A handle without read access: a bad descriptor on POSIX, access denied on Windows.
+#ifdef _WIN32
+    const std::string code = "(os error 5)";
+#else
+    const std::string code = "(os error 9)";
+#endif
+    EXPECT_NE(link.error().text().find(code), std::string::npos) << link.error().text();
 }
 
 TEST_F(ReadShellLink, ReportsAnEmptyFileAsTooShort) {

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/os_error.h"
+#include "support/scratch_folder.h"
 
 namespace velqa::zip {
 namespace {
@@ -36,6 +41,11 @@ struct ExtractCase {
     std::vector<std::pair<std::string, const char*>> existing = {};
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ExtractCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 const std::vector<std::pair<std::string, const char*>> full_tree = {
     {"hello.txt", from_tree},      {"sub/", dir_mark},     {"sub/deep/", dir_mark},
     {"sub/deep/a.txt", from_tree}, {"big.bin", from_tree}, {"empty.txt", from_tree},
@@ -50,6 +60,16 @@ std::string read_file(const fs::path& path) {
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// What the system reports when a file stands where a folder must be made, and when a folder
+// stands where a file must be created (Windows opens no folder as a file: access denied).
+#ifdef _WIN32
+const std::string exists_text = platform::OsError::from_code(183).text();
+const std::string is_directory_text = platform::OsError::from_code(5).text();
+#else
+const std::string exists_text = platform::OsError::from_code(EEXIST).text();
+const std::string is_directory_text = platform::OsError::from_code(EISDIR).text();
+#endif
 
 const std::string invalid_path = "invalid Zip archive: Invalid file path";
 const std::string no_end = "invalid Zip archive: Could not find central directory end";
@@ -182,13 +202,13 @@ std::vector<ExtractCase> cases() {
         {"file_blocks_directory",
          "deflate.zip",
          Outcome::ExtractFails,
-         "File exists (os error 17)",
+         exists_text,
          {{"hello.txt", from_tree}, {"sub", "blocker"}},
          {{"sub", "blocker"}}},
         {"directory_blocks_file",
          "hello.zip",
          Outcome::ExtractFails,
-         "Is a directory (os error 21)",
+         is_directory_text,
          {{"hello.txt/", dir_mark}},
          {{"hello.txt/", dir_mark}}},
         // Packages that are no readable archive.
@@ -223,7 +243,8 @@ std::vector<ExtractCase> cases() {
 std::map<std::string, std::string> listing(const fs::path& root) {
     std::map<std::string, std::string> found;
     for (const auto& item : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(item.path(), root).generic_string();
+        const std::u8string name = fs::relative(item.path(), root).generic_u8string();
+        const std::string relative(name.begin(), name.end());
         if (item.is_symlink()) {
             found[relative] = link_mark;
         } else if (item.is_directory()) {
@@ -238,17 +259,13 @@ std::map<std::string, std::string> listing(const fs::path& root) {
 class Extract : public ::testing::TestWithParam<ExtractCase> {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velqa-zip-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_sandbox = pattern;
         // Two levels above the target stay inside the sandbox, so a climbing name that slipped
         // through would show there.
         m_target = m_sandbox / "outer" / "target";
         fs::create_directories(m_target);
     }
-    void TearDown() override { fs::remove_all(m_sandbox); }
 
-    fs::path m_sandbox;
+    velqa::testing::ScratchFolder m_sandbox;
     fs::path m_target;
 };
 
@@ -305,7 +322,7 @@ TEST_P(Extract, Case) {
     }
 
     // Nothing lands beside the target, nor at an absolute name.
-    const auto around = listing(m_sandbox);
+    const auto around = listing(m_sandbox.path());
     for (const auto& [path, content] : around) {
         EXPECT_TRUE(path == "outer/" || path.starts_with("outer/target/"))
             << "written outside the target: " << path;
@@ -335,21 +352,17 @@ TEST(ZipArchive, ExtractsTwiceFromTheSameOpenFile) {
     ASSERT_TRUE(file);
     auto archive = ZipArchive::open(std::move(*file));
     ASSERT_TRUE(archive);
-    const fs::path target =
-        fs::temp_directory_path() / ("velqa-zip-twice-" + std::to_string(getpid()));
-    fs::remove_all(target);
+    const velqa::testing::ScratchFolder target;
     EXPECT_TRUE(archive->extract(target / "one"));
     EXPECT_TRUE(archive->extract(target / "two"));
     EXPECT_EQ(read_file(target / "two" / "hello.txt"), read_file(fixtures / "tree" / "hello.txt"));
-    fs::remove_all(target);
 }
 
 TEST(ZipArchive, ExtractsAfterThePackageFileIsDeleted) {
     // The update removes the temporary directory, package and all, while the archive is open.
-    const fs::path dir =
-        fs::temp_directory_path() / ("velqa-zip-deleted-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    // The folder outlives the archive: Windows frees the name of a file deleted while open only
+    // once its last handle is closed.
+    const velqa::testing::ScratchFolder dir;
     fs::copy_file(fixtures / "deflate.zip", dir / "package.zip");
     auto file = platform::File::open_for_reading(dir / "package.zip");
     ASSERT_TRUE(file);
@@ -358,7 +371,6 @@ TEST(ZipArchive, ExtractsAfterThePackageFileIsDeleted) {
     fs::remove(dir / "package.zip");
     EXPECT_TRUE(archive->extract(dir / "out"));
     EXPECT_EQ(read_file(dir / "out" / "big.bin"), read_file(fixtures / "tree" / "big.bin"));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST(ZipError, IoErrorKeepsTheOsError) {
     const ZipError error = ZipError::io(platform::OsError::from_code(2));
     ASSERT_TRUE(error.os_error().has_value());
     EXPECT_EQ(error.os_error()->code(), 2);
-    EXPECT_EQ(error.text(), "No such file or directory (os error 2)");
+    EXPECT_EQ(error.text(), platform::OsError::from_code(2).text());
+    EXPECT_TRUE(error.text().ends_with(" (os error 2)")) << error.text();
 }
 
 }  // namespace

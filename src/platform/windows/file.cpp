@@ -45,7 +45,8 @@ Expected<File, OsError> File::open_for_reading(const std::filesystem::path& path
     return open_file(path, GENERIC_READ, OPEN_EXISTING);
 }
 
-Expected<File, OsError> File::create_for_writing(const std::filesystem::path& path) {
+Expected<File, OsError> File::create_for_writing(const std::filesystem::path& path, NewFileUse) {
+    // Any file may be run on Windows, so what it is for changes nothing here.
     return open_file(path, GENERIC_WRITE, CREATE_ALWAYS);
 }
 

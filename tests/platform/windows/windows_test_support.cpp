@@ -11,21 +11,6 @@
 
 namespace velqa::platform::testing {
 
-ScratchFolder::ScratchFolder() {
-    m_path = temporary_files_folder() / ("velqa-platform-" + random_alphanumeric(10));
-    std::filesystem::create_directory(m_path);
-}
-
-ScratchFolder::~ScratchFolder() {
-    // Tests leave read-only entries behind on purpose; make them writable before clearing up.
-    std::error_code ignored;
-    for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 void write_text(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
