@@ -16,7 +16,7 @@ packages=(
     # The window's reference picture is drawn with these fonts (Helvetica and Arial resolve to them).
     fonts-urw-base35
     # The Windows cross build and its tests under Wine (scripts/test-windows.sh).
-    g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
+    g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev osslsigncode
 )
 
 missing=()

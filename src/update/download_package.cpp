@@ -27,10 +27,11 @@ boost::asio::awaitable<Expected<std::string, UpdaterError>> download_package(
     const std::string name = package_file_name(response->final_url());
     platform::write_stdout("Download file: '" + name + "'\n");
     const std::string path = text::join_path(temporary_directory, name);
-    platform::write_stdout("Download location: '" + text::quoted_path_form(path) + "'\n");
+    platform::write_stdout("Download location: '" +
+                           text::quoted_path_form(text::path_from_text(path)) + "'\n");
 
     // Created before the body is read: when it cannot be, the body is never fetched.
-    auto file = platform::File::create_for_writing(path);
+    auto file = platform::File::create_for_writing(text::path_from_text(path));
     if (!file)
         co_return unexpected(error_from_io(std::move(file).error()));
 

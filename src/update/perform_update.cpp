@@ -86,7 +86,8 @@ boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
     if (auto downloaded = co_await download_package(download_path, temporary_directory_text);
         downloaded) {
         package_path = std::move(*downloaded);
-        write_stdout("Download successful: " + text::plain_form(package_path) + "\n");
+        write_stdout(
+            "Download successful: " + text::plain_form(text::path_from_text(package_path)) + "\n");
     } else {
         write_stdout(text::failure_line("Failed executing download", downloaded.error().text()));
     }
@@ -94,7 +95,7 @@ boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
     // From here on nothing waits: the rest runs in one go up to the process's end.
     if (package_path.empty())
         co_return TaskFailure("the package was not downloaded");
-    auto package_file = platform::File::open_for_reading(package_path);
+    auto package_file = platform::File::open_for_reading(text::path_from_text(package_path));
     if (!package_file) {
         co_return TaskFailure("failed to open the package " + text::quoted_form(package_path) +
                               ": " + package_file.error().text());
@@ -108,24 +109,29 @@ boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
     const std::string launcher_name = std::string(kLauncherBaseName) + ".exe";
     {
         const ReplacementStretch replacing;
-        report_step(platform::remove_tree(text::join_path(local_path, kResourceDirectoryName)),
+        report_step(platform::remove_tree(
+                        text::path_from_text(text::join_path(local_path, kResourceDirectoryName))),
                     "Removed old _up_ directory successfully!\n", "Failed removing old _up_ dir");
-        report_step(platform::delete_file(text::join_path(local_path, launcher_name)),
-                    "Removed old directory successfully!\n", "Failed removing old dir");
+        report_step(
+            platform::delete_file(text::path_from_text(text::join_path(local_path, launcher_name))),
+            "Removed old directory successfully!\n", "Failed removing old dir");
         write_stdout("Start extraction\n");
-        report_step(archive->extract(local_path), "Extraction successfully!\n",
-                    "Failed extracting files");
+        report_step(archive->extract(text::path_from_text(local_path)),
+                    "Extraction successfully!\n", "Failed extracting files");
     }
-    report_step(platform::remove_tree(temporary_directory_text),
+    report_step(platform::remove_tree(temporary_directory),
                 "Removed temp directory successfully!\n", "Failed removing temp dir");
 
     // The shortcut file and both registry keys stay open until the process ends.
     auto uninstall_entry = update_uninstall_entry(local_path, new_version);
-    if (!uninstall_entry) co_return std::move(uninstall_entry).error();
+    if (!uninstall_entry)
+        co_return std::move(uninstall_entry).error();
 
     const std::string launcher_path = text::join_path(local_path, launcher_name);
-    write_stdout("Start new launcher: " + text::plain_form(launcher_path) + "\n");
-    if (auto verified = platform::verify_code_signature(launcher_path); !verified) {
+    write_stdout("Start new launcher: " + text::plain_form(text::path_from_text(launcher_path)) +
+                 "\n");
+    if (auto verified = platform::verify_code_signature(text::path_from_text(launcher_path));
+        !verified) {
         co_return TaskFailure("the new launcher " + text::quoted_form(launcher_path) +
                               " failed the code-signature check: " + verified.error().text());
     }

@@ -11,7 +11,8 @@ namespace {
 TaskFailure shortcut_failure(std::string_view what, const std::string& path,
                              std::string_view reason) {
     return TaskFailure("Failed " + std::string(what) + " the uninstall shortcut " +
-                       text::quoted_path_form(path) + ": " + std::string(reason));
+                       text::quoted_path_form(text::path_from_text(path)) + ": " +
+                       std::string(reason));
 }
 
 // "Failed <action> the uninstall entry "<key path>"<manner>: <error>"
@@ -29,7 +30,7 @@ std::string uninstall_key_path(std::string_view guid) {
 
 TaskResult<LauncherGuid> read_launcher_guid(std::string_view local_path) {
     const std::string path = text::join_path(local_path, kUninstallShortcutName);
-    auto file = platform::File::open_for_reading(path);
+    auto file = platform::File::open_for_reading(text::path_from_text(path));
     if (!file)
         return unexpected(shortcut_failure("opening", path, file.error().text()));
 

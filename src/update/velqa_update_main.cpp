@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/program_arguments.h"
 #include "runtime/runtime.h"
-#include "text/utf8.h"
 #include "update/option_map.h"
 #include "update/update_task.h"
 
@@ -23,20 +23,20 @@ constexpr const char* kArgumentNames[] = {"local-path", "download-path", "new-ve
 
 int main(int argc, char** argv) {
     using velqa::platform::write_stderr;
-    if (argc != 5) {
+    const auto arguments = velqa::platform::program_arguments(argc, argv);
+    if (arguments.size() != 4) {
         write_stderr(
             "usage: velqa-update <local-path> <download-path> <new-version> <launcher-pid>\n");
         return 2;
     }
     velqa::update::OptionMap options;
     for (int i = 0; i < 4; ++i) {
-        const std::string value = argv[i + 1];
-        if (!velqa::text::is_valid_utf8(value)) {
+        if (!arguments[i]) {
             write_stderr(std::string("velqa-update: the ") + kArgumentNames[i] +
-                         " argument is not valid UTF-8\n");
+                         " argument is not valid Unicode\n");
             return 2;
         }
-        options[kArgumentNames[i]] = {boost::json::string(value), 1};
+        options[kArgumentNames[i]] = {boost::json::string(*arguments[i]), 1};
     }
 
     auto done = boost::asio::co_spawn(velqa::runtime::executor(),

@@ -79,6 +79,40 @@ def make_package(entries: dict) -> bytes:
     return out.getvalue()
 
 
+def make_installation(install: pathlib.Path, arguments: str = "/x " + GUID):
+    """The old build: resources, the launcher, files the package keeps or overwrites, and the
+    uninstall shortcut whose arguments name the launcher's GUID."""
+    (install / "_up_" / "res").mkdir(parents=True)
+    (install / "_up_" / "res" / "old.dat").write_bytes(b"old")
+    (install / LAUNCHER).write_bytes(b"old launcher")
+    (install / "keep.txt").write_text("not in the package")
+    (install / "shared.txt").write_text("old")
+    (install / SHORTCUT).write_bytes(shell_link(arguments))
+
+
+def sample_package(launcher: bytes = None, extra=None) -> bytes:
+    """The new build: resources, an overwritten file, an empty directory and the launcher."""
+    entries = {"_up_/": b"", "_up_/res/new.dat": b"new", "shared.txt": b"new", "bin/": b""}
+    if launcher is not None:
+        entries[LAUNCHER] = launcher
+    entries.update(extra or {})
+    return make_package(entries)
+
+
+def assert_untouched(test, install: pathlib.Path):
+    test.assertEqual((install / LAUNCHER).read_bytes(), b"old launcher")
+    test.assertTrue((install / "_up_" / "res" / "old.dat").exists())
+    test.assertEqual((install / "shared.txt").read_text(), "old")
+
+
+def assert_replaced(test, install: pathlib.Path):
+    test.assertFalse((install / "_up_" / "res" / "old.dat").exists())
+    test.assertEqual((install / "_up_" / "res" / "new.dat").read_bytes(), b"new")
+    test.assertEqual((install / "shared.txt").read_text(), "new")
+    test.assertEqual((install / "keep.txt").read_text(), "not in the package")
+    test.assertTrue((install / "bin").is_dir())
+
+
 def _send_head_and_half(handler, body: bytes):
     handler.send_response(200)
     handler.send_header("Content-Length", str(len(body)))
@@ -265,12 +299,7 @@ class Sandbox:
                         NO_PROXY="*")
 
     def make_installation(self, arguments: str = "/x " + GUID):
-        (self.install / "_up_" / "res").mkdir(parents=True)
-        (self.install / "_up_" / "res" / "old.dat").write_bytes(b"old")
-        (self.install / LAUNCHER).write_bytes(b"old launcher")
-        (self.install / "keep.txt").write_text("not in the package")
-        (self.install / "shared.txt").write_text("old")
-        (self.install / SHORTCUT).write_bytes(shell_link(arguments))
+        make_installation(self.install, arguments)
 
     def signed_launcher(self) -> bytes:
         """The new launcher, signed once (a signature carries its time)."""
@@ -282,24 +311,16 @@ class Sandbox:
 
     def sample_package(self, launcher=True, signed=True, extra=None) -> bytes:
         """The new build: resources, an overwritten file, an empty directory and the launcher."""
-        entries = {"_up_/": b"", "_up_/res/new.dat": b"new", "shared.txt": b"new", "bin/": b""}
+        new_launcher = None
         if launcher:
-            entries[LAUNCHER] = (self.signed_launcher() if signed
-                                 else launcher_script(self.marker))
-        entries.update(extra or {})
-        return make_package(entries)
+            new_launcher = self.signed_launcher() if signed else launcher_script(self.marker)
+        return sample_package(new_launcher, extra)
 
     def assert_untouched(self, test):
-        test.assertEqual((self.install / LAUNCHER).read_bytes(), b"old launcher")
-        test.assertTrue((self.install / "_up_" / "res" / "old.dat").exists())
-        test.assertEqual((self.install / "shared.txt").read_text(), "old")
+        assert_untouched(test, self.install)
 
     def assert_replaced(self, test):
-        test.assertFalse((self.install / "_up_" / "res" / "old.dat").exists())
-        test.assertEqual((self.install / "_up_" / "res" / "new.dat").read_bytes(), b"new")
-        test.assertEqual((self.install / "shared.txt").read_text(), "new")
-        test.assertEqual((self.install / "keep.txt").read_text(), "not in the package")
-        test.assertTrue((self.install / "bin").is_dir())
+        assert_replaced(test, self.install)
 
     def assert_complete_run(self, test, lines, url, pid="abc") -> str:
         """Checks the lines of a complete run from the cleaning on; the temporary directory."""

@@ -163,26 +163,43 @@ TEST(StopOldLauncher, AnyOtherTextIsOneArgumentThatTaskkillRefuses) {
     ::TerminateProcess(bystander.get(), 0);
 }
 
-TEST(ExitProcess, FlushesStandardOutputAndEndsWithTheCode) {
-    const std::wstring probe = testing::probe_path().wstring();
+// Runs the probe with `arguments` as the raw rest of its command line, to its end.
+struct ProbeRun {
+    std::string output;
     DWORD code = 0;
-    const auto captured = capture_output([&] {
-        std::wstring line = L"\"" + probe + L"\" exit";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-        PROCESS_INFORMATION started{};
-        ASSERT_TRUE(::CreateProcessW(probe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                     nullptr, &startup, &started));
-        ::CloseHandle(started.hThread);
-        ::WaitForSingleObject(started.hProcess, INFINITE);
-        ::GetExitCodeProcess(started.hProcess, &code);
-        ::CloseHandle(started.hProcess);
-    });
-    EXPECT_EQ(captured.output, "buffered");
-    EXPECT_EQ(code, 7u);
+};
+ProbeRun run_probe_with_line(const std::wstring& arguments) {
+    const std::wstring probe = testing::probe_path().wstring();
+    ProbeRun run;
+    run.output = capture_output([&] {
+                     std::wstring line = L"\"" + probe + L"\" " + arguments;
+                     STARTUPINFOW startup{};
+                     startup.cb = sizeof startup;
+                     startup.dwFlags = STARTF_USESTDHANDLES;
+                     startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+                     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+                     PROCESS_INFORMATION started{};
+                     ASSERT_TRUE(::CreateProcessW(probe.c_str(), line.data(), nullptr, nullptr,
+                                                  TRUE, 0, nullptr, nullptr, &startup, &started));
+                     ::CloseHandle(started.hThread);
+                     ::WaitForSingleObject(started.hProcess, INFINITE);
+                     ::GetExitCodeProcess(started.hProcess, &run.code);
+                     ::CloseHandle(started.hProcess);
+                 }).output;
+    return run;
+}
+
+TEST(ExitProcess, FlushesStandardOutputAndEndsWithTheCode) {
+    const ProbeRun run = run_probe_with_line(L"exit");
+    EXPECT_EQ(run.output, "buffered");
+    EXPECT_EQ(run.code, 7u);
+}
+
+TEST(ProgramArguments, ComeFromTheWideCommandLineAndNameThoseThatAreNoText) {
+    // What the ANSI argv would lose, and a lone surrogate, which no UTF-8 text can hold.
+    const ProbeRun run =
+        run_probe_with_line(L"args \"Gr\u00fc\u00dfe \U0001F600\" a\\\"b \xD800 \"\"");
+    EXPECT_EQ(run.output, "[Gr\u00fc\u00dfe \U0001F600]\n[a\"b]\n(not valid Unicode)\n[]\n");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command_line.h"
 #include "platform/process.h"
+#include "platform/program_arguments.h"
 #include "text/utf16.h"
 
 namespace {
@@ -19,11 +19,13 @@ namespace {
 using namespace velqa;
 
 int print_arguments() {
-    const wchar_t* line = ::GetCommandLineW();
-    const auto elements =
-        platform::split_command_line(std::u16string_view(reinterpret_cast<const char16_t*>(line)));
-    for (std::size_t i = 2; i < elements.size(); ++i)
-        std::cout << '[' << text::utf16_to_utf8_lossy(elements[i]) << "]\n";
+    const auto arguments = platform::program_arguments(0, nullptr);
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i])
+            std::cout << '[' << *arguments[i] << "]\n";
+        else
+            std::cout << "(not valid Unicode)\n";
+    }
     return 0;
 }
 
