@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project and runs every test: the sanitizer build runs the whole suite, the
-# optimised build is built too (and runs the window tests, whose toolkit is not ours to chase).
+# optimised build is built too (and runs the window tests, whose toolkit is not ours to chase),
+# and the Windows cross build runs its tests under Wine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -28,3 +29,6 @@ bash scripts/fuzz.sh shelllink 30
 bash scripts/fuzz.sh url 20
 bash scripts/fuzz.sh command_line 20
 bash scripts/fuzz.sh asset_path 20
+
+# The Windows side: the mingw libraries (built once per machine), the cross build, its tests.
+VELQA_JOBS=$jobs bash scripts/test-windows.sh
