@@ -35,7 +35,8 @@ phase "configuring" configure
 mkdir -p "$WINEPREFIX"
 trap stop_wineserver EXIT
 warm_up() {
-    wineserver -p
+    # A wineserver already serving this prefix (left by an earlier run) is used as it is.
+    wineserver -p 2>/dev/null || true
     scripts/wine-run.sh cmd /c exit
 }
 phase "starting Wine" warm_up
