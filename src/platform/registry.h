@@ -2,8 +2,8 @@
 // open a key for reading, query a value into the caller's buffer (answering "more data" with the
 // size needed), create-or-open a key with full access (telling whether it was created), set a
 // value. Key paths are texts whose parts are separated by backslashes. Key and value names
-// compare without regard to case and keep the case they were created with. The store's own tool
-// also lists a key's values and subkeys and deletes values and keys.
+// compare without regard to case and keep the case they were created with. On POSIX, the
+// stand-in store's own tool also lists a key's values and subkeys and deletes values and keys.
 #pragma once
 
 #include <cstddef>
@@ -62,11 +62,14 @@ class RegistryKey {
     Expected<void, OsError> set_value(std::string_view name, std::uint32_t type,
                                       std::span<const std::byte> data);
 
-    // For the store's tool. Values and subkey names in the case they were created with, ordered
-    // by name without regard to case; a missing value to delete fails with not-found.
+#ifndef _WIN32
+    // For the POSIX store's own tool (Windows has reg). Values and subkey names in the case they
+    // were created with, ordered by name without regard to case; a missing value to delete fails
+    // with not-found.
     Expected<std::vector<RegistryValue>, OsError> values() const;
     Expected<std::vector<std::string>, OsError> subkey_names() const;
     Expected<void, OsError> delete_value(std::string_view name);
+#endif
 
     struct State;
     explicit RegistryKey(std::unique_ptr<State> state);
@@ -84,8 +87,11 @@ Expected<RegistryKey, OsError> open_key_for_reading(RegistryRoot root, std::stri
 Expected<CreatedKey, OsError> create_key_with_full_access(RegistryRoot root,
                                                           std::string_view key_path);
 
-// Deletes a key with every subkey and value below it (the root key itself cannot be deleted).
+#ifndef _WIN32
+// For the POSIX store's own tool: deletes a key with every subkey and value below it (the root
+// key itself cannot be deleted).
 Expected<void, OsError> delete_key_tree(RegistryRoot root, std::string_view key_path);
+#endif
 
 // The error a value of an unusable type gives.
 OsError bad_file_type_error();
