@@ -215,10 +215,12 @@ Expected<std::vector<IcoImage>, std::string> read_ico_directory(
         if (offset > file.size() || file.size() - offset < size) {
             return unexpected("ICO image " + std::to_string(i) + " lies outside the file");
         }
-        auto image = ico_image_of(file.subspan(offset, size));
+        const auto data = file.subspan(offset, size);
+        auto image = ico_image_of(data);
         if (!image) {
             return unexpected("ICO image " + std::to_string(i) + ": " + image.error());
         }
+        image->data = data;
         image->in_directory = {entry[0] == 0 ? 256u : entry[0], entry[1] == 0 ? 256u : entry[1],
                                little_endian(entry.subspan(6), 2)};
         images.push_back(*image);

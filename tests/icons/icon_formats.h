@@ -47,6 +47,7 @@ struct IcoImage {
     ImageShape in_directory;
     ImageShape in_data;
     IcoImageFormat format = IcoImageFormat::Bitmap;
+    std::span<const std::uint8_t> data;  // the image's bytes, inside the file that was read
 };
 
 Expected<std::vector<IcoImage>, std::string> read_ico_directory(std::span<const std::uint8_t> file);
