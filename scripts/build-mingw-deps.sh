@@ -48,6 +48,14 @@ unpack() {
     echo "$folder"
 }
 
+# An empty build folder for `library`, made afresh; prints its path.
+fresh_build_folder() {
+    local build=$deps/$1-build
+    rm -rf "$build"
+    mkdir -p "$build"
+    echo "$build"
+}
+
 write_pc() {  # name version libs [cflags]
     cat >"$prefix/lib/pkgconfig/$1.pc" <<PC
 prefix=$prefix
@@ -124,16 +132,13 @@ build_utf8proc() {
 build_libidn2() {
     local source
     source=$(unpack libidn2)
-    local build=$deps/libidn2-build
-    rm -rf "$build"
-    mkdir -p "$build"
     (
-        cd "$build"
+        cd "$(fresh_build_folder libidn2)"
         # Only the library and what it is made of (gnulib and the bundled libunistring); the
         # command-line tool, examples and tests are not needed.
         CFLAGS="-O2 -w" "$source/configure" --host=$triple --prefix="$prefix" --disable-shared \
-            --enable-static --disable-doc --disable-nls --disable-valgrind-tests --without-libiconv-prefix \
-            >/dev/null
+            --enable-static --disable-doc --disable-nls --disable-valgrind-tests \
+            --without-libiconv-prefix >/dev/null
         for folder in gl unistring lib; do
             make -j "$jobs" -C "$folder" >/dev/null
         done
@@ -146,11 +151,8 @@ build_libidn2() {
 build_openssl() {
     local source
     source=$(unpack openssl)
-    local build=$deps/openssl-build
-    rm -rf "$build"
-    mkdir -p "$build"
     (
-        cd "$build"
+        cd "$(fresh_build_folder openssl)"
         # The compiler is named in full below, so the prefix must not be added a second time.
         CC=gcc-posix AR=ar RANLIB=ranlib "$source/Configure" mingw64 no-shared no-tests \
             no-module --cross-compile-prefix=$triple- --prefix="$prefix" \
