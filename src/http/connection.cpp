@@ -12,6 +12,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include "http/basic_credentials.h"
+#include "http/system_trust.h"
 
 namespace velqa::http {
 namespace {
@@ -116,10 +117,9 @@ asio::awaitable<Expected<Connection, std::string>> finish_through(Stream stream,
 }  // namespace
 
 Expected<void, std::string> configure_tls(asio::ssl::context& tls) {
+    if (auto trusted = load_system_trust(tls); !trusted)
+        return trusted;
     error_code error;
-    tls.set_default_verify_paths(error);
-    if (error)
-        return unexpected(error.message());
     tls.set_verify_mode(asio::ssl::verify_peer, error);
     if (error)
         return unexpected(error.message());

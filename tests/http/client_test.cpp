@@ -4,6 +4,7 @@
 
 #include "http/basic_credentials.h"
 #include "support/fetch.h"
+#include "support/test_server.h"
 
 // Allocation failures are part of what is tested: the sanitizer must report them as null.
 extern "C" const char* __asan_default_options() {

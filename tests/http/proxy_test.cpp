@@ -3,6 +3,7 @@
 #include "http/basic_credentials.h"
 #include "http/client.h"
 #include "support/fetch.h"
+#include "support/test_server.h"
 
 namespace velqa::http {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "http/client.h"
 #include "support/fetch.h"
+#include "support/test_server.h"
 
 namespace velqa::http {
 namespace {
@@ -23,15 +24,7 @@ TEST_F(TlsTest, TrustedServerOverTls12WithSniAndNoAlpn) {
     const auto body = fetch_body(server.url("/files/pkg.zip", "localhost"));
     ASSERT_TRUE(body) << body.error();
     EXPECT_EQ(*body, testing::kPackage);
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].request_line, "GET /files/pkg.zip HTTP/1.1");
-    EXPECT_EQ(requests[0].tls_version, "TLSv1.2");
-    EXPECT_EQ(requests[0].alpn, "");
-    EXPECT_EQ(requests[0].server_name, "localhost");
-    const std::vector<std::pair<std::string, std::string>> headers = {
-        {"Accept", "*/*"}, {"Host", "localhost:" + std::to_string(server.port())}};
-    EXPECT_EQ(requests[0].headers, headers);
+    testing::expect_one_tls12_get(server.requests(), "/files/pkg.zip", "localhost", server.port());
 }
 
 TEST_F(TlsTest, ABodyUpToTheEndOfTheConnectionIsWhole) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <wincrypt.h>
+
 #include "platform/directory.h"
 #include "platform/unique_handle.h"
 
@@ -26,6 +28,14 @@ struct KernelHandleTraits {
     static void close(Handle handle) { ::CloseHandle(handle); }
 };
 using KernelHandle = UniqueHandle<KernelHandleTraits>;
+
+struct CertificateStoreTraits {
+    using Handle = HCERTSTORE;
+    static Handle invalid() { return nullptr; }
+    static bool is_valid(Handle handle) { return handle != nullptr; }
+    static void close(Handle handle) { ::CertCloseStore(handle, 0); }
+};
+using CertificateStore = UniqueHandle<CertificateStoreTraits>;
 
 // A folder is a directory that is not a name-surrogate reparse point (a symbolic link or a
 // junction): links are handled as files whatever they point to.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "http/client.h"
-#include "support/test_server.h"
+#include "support/run.h"
 
 namespace velqa::testing {
 

@@ -1,13 +1,9 @@
 // Test fixtures on loopback: the recording HTTP(S) server (test_server.py), a tinyproxy
-// instance, the test TLS authority, and small helpers to run a coroutine to its end and to
-// capture what the code under test writes to standard output.
+// instance, the test TLS authority, running a coroutine to its end (support/run.h) and
+// capturing what the code under test writes to standard output.
 #pragma once
 
 #include <sys/types.h>
-
-#include <boost/asio/awaitable.hpp>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
 
 #include <cstdint>
 #include <exception>
@@ -17,19 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "support/recorded_request.h"
+#include "support/run.h"
+
 namespace velqa::testing {
-
-// The body test_server.py answers for its package paths.
-inline const std::string kPackage("PK\x03\x04 package bytes \x00\xff", 21);
-
-struct RecordedRequest {
-    std::string request_line;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string tls_version;  // empty for plain HTTP
-    std::string alpn;         // the protocol the server picked; empty when none was offered
-    std::string server_name;  // the name sent in the TLS handshake
-    std::string outcome;      // what a "hold" request came to
-};
 
 // A child process, ended and reaped when its owner goes away.
 class ChildProcess {
@@ -110,20 +97,5 @@ class CapturedStdout {
     int m_saved = -1;
     std::filesystem::path m_file;
 };
-
-// Runs the coroutine on its own I/O context until it ends and returns its result.
-template <class T>
-T run(boost::asio::awaitable<T> task) {
-    boost::asio::io_context io;
-    std::optional<T> result;
-    boost::asio::co_spawn(
-        io, [&]() -> boost::asio::awaitable<void> { result.emplace(co_await std::move(task)); },
-        [](std::exception_ptr failure) {
-            if (failure)
-                std::rethrow_exception(failure);
-        });
-    io.run();
-    return std::move(*result);
-}
 
 }  // namespace velqa::testing

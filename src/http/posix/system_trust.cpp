@@ -1,0 +1,15 @@
+#include "http/system_trust.h"
+
+#include <boost/asio/ssl/context.hpp>
+
+namespace velqa::http {
+
+Expected<void, std::string> load_system_trust(boost::asio::ssl::context& tls) {
+    boost::system::error_code error;
+    tls.set_default_verify_paths(error);
+    if (error)
+        return unexpected(error.message());
+    return {};
+}
+
+}  // namespace velqa::http
