@@ -138,7 +138,8 @@ build_libidn2() {
         # command-line tool, examples and tests are not needed.
         CFLAGS="-O2 -w" "$source/configure" --host=$triple --prefix="$prefix" --disable-shared \
             --enable-static --disable-doc --disable-nls --disable-valgrind-tests \
-            --without-libiconv-prefix >/dev/null
+            --without-libiconv-prefix >/dev/null 2>configure.log ||
+            { cat configure.log >&2; exit 1; }
         for folder in gl unistring lib; do
             make -j "$jobs" -C "$folder" >/dev/null
         done
