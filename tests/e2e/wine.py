@@ -1,7 +1,6 @@
 """Running the Windows build's programs under Wine for the end-to-end tests: the build's own Wine
 prefix, Windows paths for the sandbox's folders, Wine's own registry and Authenticode signing."""
 
-import os
 import pathlib
 import subprocess
 
