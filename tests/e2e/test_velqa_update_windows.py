@@ -27,6 +27,7 @@ def quoted_path(path: str) -> str:
 class WindowsUpdateRun(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        wine.warm_up()
         cls.root = pathlib.Path(tempfile.mkdtemp(prefix="velqa-wine-e2e-"))
         cls.ca = fixture.CertificateAuthority(cls.root / "ca")
         cls.signed = cls.root / "signed-launcher.exe"

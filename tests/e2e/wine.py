@@ -17,6 +17,13 @@ def run(*args, timeout=120, check=False, **options) -> subprocess.CompletedProce
                           **options)
 
 
+def warm_up():
+    """Starts Wine's services, when they are not running yet, with no pipe of ours: the services
+    a first program starts stay on, and would hold its output open for as long."""
+    subprocess.run([WINE_RUN, "cmd", "/c", "exit"], stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, check=True)
+
+
 def start(*args) -> fixture.Started:
     return fixture.Started([WINE_RUN, *map(str, args)])
 
