@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <string>
 
 #include "platform_test_support.h"
@@ -14,54 +12,6 @@ namespace velqa::platform {
 namespace {
 
 using testing::ScratchFolder;
-
-std::string read_all(File& file) {
-    std::string out;
-    std::array<std::byte, 3> buffer{};  // small, so reads take several rounds
-    for (;;) {
-        auto got = file.read(buffer);
-        EXPECT_TRUE(got);
-        if (!got || *got == 0)
-            return out;
-        out.append(reinterpret_cast<const char*>(buffer.data()), *got);
-    }
-}
-
-bool closes_on_exec(const File& file) {
-    return (::fcntl(static_cast<int>(file.native_handle()), F_GETFD) & FD_CLOEXEC) != 0;
-}
-
-TEST(File, WritesReadsAndTruncates) {
-    ScratchFolder scratch;
-    const auto path = scratch / "data.bin";
-    {
-        auto file = File::create_for_writing(path);
-        ASSERT_TRUE(file);
-        EXPECT_TRUE(closes_on_exec(*file));
-        ASSERT_TRUE(file->write_all("hello, world"));
-    }
-    auto reader = File::open_for_reading(path);
-    ASSERT_TRUE(reader);
-    EXPECT_TRUE(closes_on_exec(*reader));
-    EXPECT_EQ(*reader->size(), 12u);
-    EXPECT_EQ(read_all(*reader), "hello, world");
-
-    std::array<std::byte, 5> window{};
-    auto got = reader->read_at(7, window);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(window.data()), *got), "world");
-    got = reader->read_at(10, window);  // fewer bytes at the end of the file
-    ASSERT_TRUE(got);
-    EXPECT_EQ(*got, 2u);
-    got = reader->read_at(100, window);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(*got, 0u);
-
-    ASSERT_TRUE(File::create_for_writing(path)->write_all("cut"));
-    auto again = File::open_for_reading(path);
-    EXPECT_EQ(*again->size(), 3u);
-    EXPECT_EQ(read_all(*again), "cut");
-}
 
 TEST(File, OpeningForReadingFailsWithTheSystemsError) {
     ScratchFolder scratch;

@@ -1,5 +1,7 @@
 #include "platform_test_support.h"
 
+#include "platform/file_handle_check.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +12,10 @@
 #include <stdexcept>
 
 namespace velqa::platform::testing {
+
+bool stays_in_this_process(const File& file) {
+    return (::fcntl(static_cast<int>(file.native_handle()), F_GETFD) & FD_CLOEXEC) != 0;
+}
 
 void write_text(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

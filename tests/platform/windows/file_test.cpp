@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <array>
 #include <string>
 
 #include "windows_test_support.h"
@@ -13,61 +12,6 @@ namespace velqa::platform {
 namespace {
 
 using testing::ScratchFolder;
-
-HANDLE native(const File& file) {
-    return reinterpret_cast<HANDLE>(file.native_handle());
-}
-
-bool inheritable(const File& file) {
-    DWORD flags = 0;
-    return ::GetHandleInformation(native(file), &flags) && (flags & HANDLE_FLAG_INHERIT);
-}
-
-std::string read_all(File& file) {
-    std::string out;
-    std::array<std::byte, 3> buffer{};  // small, so reads take several rounds
-    for (;;) {
-        auto got = file.read(buffer);
-        EXPECT_TRUE(got);
-        if (!got || *got == 0)
-            return out;
-        out.append(reinterpret_cast<const char*>(buffer.data()), *got);
-    }
-}
-
-TEST(File, WritesReadsAndTruncates) {
-    ScratchFolder scratch;
-    const auto path = scratch / L"data \u00fc.bin";
-    {
-        auto file = File::create_for_writing(path);
-        ASSERT_TRUE(file) << file.error().text();
-        EXPECT_FALSE(inheritable(*file));
-        ASSERT_TRUE(file->write_all("hello, world"));
-    }
-    {
-        auto reader = File::open_for_reading(path);
-        ASSERT_TRUE(reader);
-        EXPECT_FALSE(inheritable(*reader));
-        EXPECT_EQ(*reader->size(), 12u);
-        std::array<std::byte, 5> window{};
-        auto got = reader->read_at(7, window);
-        ASSERT_TRUE(got);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(window.data()), *got), "world");
-        got = reader->read_at(10, window);
-        ASSERT_TRUE(got);
-        EXPECT_EQ(*got, 2u);
-        got = reader->read_at(100, window);
-        ASSERT_TRUE(got);
-        EXPECT_EQ(*got, 0u);
-    }
-    {
-        auto reader = File::open_for_reading(path);
-        ASSERT_TRUE(reader);
-        EXPECT_EQ(read_all(*reader), "hello, world");
-    }
-    ASSERT_TRUE(File::create_for_writing(path));
-    EXPECT_EQ(testing::read_text(path), "");
-}
 
 TEST(File, TheOpenPackageMayBeWrittenAndDeletedByOthers) {
     ScratchFolder scratch;

@@ -1,5 +1,7 @@
 #include "windows_test_support.h"
 
+#include "platform/file_handle_check.h"
+
 #include <windows.h>
 
 #include <fstream>
@@ -10,6 +12,12 @@
 #include "platform/random.h"
 
 namespace velqa::platform::testing {
+
+bool stays_in_this_process(const File& file) {
+    DWORD flags = 0;
+    return ::GetHandleInformation(reinterpret_cast<HANDLE>(file.native_handle()), &flags) &&
+           (flags & HANDLE_FLAG_INHERIT) == 0;
+}
 
 void write_text(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
