@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/listed_entries.h"
 #include "platform/posix/directory_stream.h"
 #include "platform_test_support.h"
 
@@ -17,21 +18,6 @@ namespace {
 
 using testing::ScratchFolder;
 namespace fs = std::filesystem;
-
-std::map<std::string, EntryKind> list(const fs::path& folder) {
-    auto listing = DirectoryListing::open(folder);
-    EXPECT_TRUE(listing);
-    std::map<std::string, EntryKind> entries;
-    if (!listing)
-        return entries;
-    for (;;) {
-        auto entry = listing->next();
-        EXPECT_TRUE(entry);
-        if (!entry || !*entry)
-            return entries;
-        EXPECT_TRUE(entries.emplace((*entry)->name.native(), (*entry)->kind).second);
-    }
-}
 
 TEST(DirectoryListing, KindsComeFromTheListingAndLinksAreFiles) {
     ScratchFolder scratch;
@@ -54,7 +40,7 @@ TEST(DirectoryListing, KindsComeFromTheListingAndLinksAreFiles) {
         {"fifo", EntryKind::File},
         {"\xff\xfe not utf-8", EntryKind::File},
     };
-    EXPECT_EQ(list(folder), expected);
+    EXPECT_EQ(testing::listed_entries(folder), expected);
 }
 
 TEST(DirectoryListing, UnknownTypeIsLookedUpWithoutFollowingLinks) {
@@ -89,7 +75,7 @@ TEST(DirectoryListing, UnknownTypeIsLookedUpWithoutFollowingLinks) {
 
 TEST(DirectoryListing, EmptyFolderHasNoEntries) {
     ScratchFolder scratch;
-    EXPECT_TRUE(list(scratch.path()).empty());
+    EXPECT_TRUE(testing::listed_entries(scratch.path()).empty());
 }
 
 TEST(DirectoryListing, FolderGivenAsLinkIsListed) {
@@ -97,7 +83,7 @@ TEST(DirectoryListing, FolderGivenAsLinkIsListed) {
     fs::create_directory(scratch / "real");
     testing::write_text(scratch / "real" / "inside", "x");
     fs::create_directory_symlink(scratch / "real", scratch / "link");
-    EXPECT_EQ(list(scratch / "link"),
+    EXPECT_EQ(testing::listed_entries(scratch / "link"),
               (std::map<std::string, EntryKind>{{"inside", EntryKind::File}}));
 }
 

@@ -6,27 +6,13 @@
 
 #include <map>
 
+#include "platform/listed_entries.h"
 #include "windows_test_support.h"
 
 namespace velqa::platform {
 namespace {
 
 using testing::ScratchFolder;
-
-std::map<std::wstring, EntryKind> list(const std::filesystem::path& folder) {
-    std::map<std::wstring, EntryKind> entries;
-    auto listing = DirectoryListing::open(folder);
-    EXPECT_TRUE(listing) << listing.error().text();
-    if (!listing)
-        return entries;
-    for (;;) {
-        auto entry = listing->next();
-        EXPECT_TRUE(entry);
-        if (!entry || !*entry)
-            return entries;
-        entries.emplace((*entry)->name.native(), (*entry)->kind);
-    }
-}
 
 TEST(DirectoryListing, GivesNamesAndKindsWithoutDots) {
     ScratchFolder scratch;
@@ -41,12 +27,12 @@ TEST(DirectoryListing, GivesNamesAndKindsWithoutDots) {
         {L"it's \u00fc.txt", EntryKind::File},
         {L"read-only", EntryKind::File},
     };
-    EXPECT_EQ(list(scratch.path()), expected);
+    EXPECT_EQ(testing::listed_entries(scratch.path()), expected);
 }
 
 TEST(DirectoryListing, AnEmptyFolderEndsAtOnce) {
     ScratchFolder scratch;
-    EXPECT_TRUE(list(scratch.path()).empty());
+    EXPECT_TRUE(testing::listed_entries(scratch.path()).empty());
 }
 
 TEST(DirectoryListing, AMissingFolderIsPathNotFound) {
@@ -68,7 +54,7 @@ TEST(DirectoryListing, ALinkIsAFileWhateverItPointsTo) {
         GTEST_SKIP() << "this system made no symbolic link (Wine's CreateSymbolicLinkW creates "
                         "nothing), so a link in a listing cannot be shown";
     }
-    const auto entries = list(scratch.path());
+    const auto entries = testing::listed_entries(scratch.path());
     EXPECT_EQ(entries.at(L"target"), EntryKind::Folder);
     EXPECT_EQ(entries.at(L"link"), EntryKind::File);
 }
