@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/code_signature.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "platform/held_program.h"
 #include "platform/process.h"
 #include "platform/random.h"
 #include "text/quoted.h"
@@ -46,13 +46,15 @@ void report_step(const Result& result, std::string_view success, std::string_vie
     }
 }
 
-// A bare name would be looked up in the program folders and the search path; the launcher to
-// start is exactly the file that passed the signature check, so it is named as a path.
-std::string explicit_path(const std::string& path) {
-    const bool has_separator =
-        path.find_first_of(fs::path::preferred_separator == '\\' ? "\\/" : "/") !=
-        std::string::npos;
-    return has_separator ? path : text::join_path(".", path);
+// Opened once and checked through that open file, which is then the file that is started,
+// whatever happens to its path meanwhile.
+Expected<platform::HeldProgram, platform::OsError> open_verified_program(const std::string& path) {
+    auto program = platform::open_program_for_start(path);
+    if (!program)
+        return program;
+    if (auto verified = program->verify_code_signature(); !verified)
+        return unexpected(std::move(verified).error());
+    return program;
 }
 
 }  // namespace
@@ -130,12 +132,12 @@ boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
     const std::string launcher_path = text::join_path(local_path, launcher_name);
     write_stdout("Start new launcher: " + text::plain_form(text::path_from_text(launcher_path)) +
                  "\n");
-    if (auto verified = platform::verify_code_signature(text::path_from_text(launcher_path));
-        !verified) {
+    auto launcher = open_verified_program(launcher_path);
+    if (!launcher) {
         co_return TaskFailure("the new launcher " + text::quoted_form(launcher_path) +
-                              " failed the code-signature check: " + verified.error().text());
+                              " failed the code-signature check: " + launcher.error().text());
     }
-    if (auto started = platform::start_program(explicit_path(launcher_path), {}); !started) {
+    if (auto started = std::move(*launcher).start({}); !started) {
         co_return TaskFailure("failed to execute " + launcher_name + ": " + started.error().text());
     }
 

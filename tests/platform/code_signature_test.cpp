@@ -1,4 +1,4 @@
-#include "platform/code_signature.h"
+#include "platform/held_program.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,10 @@ class CodeSignatureTest : public ::testing::Test {
         return bytes;
     }
     static std::string failure(const fs::path& file) {
-        auto verified = verify_code_signature(file);
+        auto program = open_program_for_start(file.string());
+        if (!program)
+            return program.error().text();
+        auto verified = program->verify_code_signature();
         return verified ? "passed" : verified.error().text();
     }
 
@@ -209,10 +212,35 @@ TEST_F(CodeSignatureTest, TheSignerMustBeTrustedForCodeSigning) {
     }
 }
 
+TEST_F(CodeSignatureTest, TheCheckReadsTheOpenedFileWhateverItsPathNamesByThen) {
+    const fs::path signed_file = signed_program("code");
+    const fs::path unsigned_file = m_scratch.path() / "unsigned";
+    write_file(unsigned_file, program_bytes(50000));
+    const fs::path launcher = m_scratch.path() / "launcher";
+    const struct {
+        const fs::path& opened;
+        const fs::path& planted;
+        const char* reason;
+    } cases[] = {
+        {signed_file, unsigned_file, "passed"},
+        {unsigned_file, signed_file, "no signature is appended"},
+    };
+    for (const auto& c : cases) {
+        fs::copy_file(c.opened, launcher, fs::copy_options::overwrite_existing);
+        auto program = open_program_for_start(launcher.string());
+        ASSERT_TRUE(program);
+        fs::copy_file(c.planted, m_scratch.path() / "planted");
+        fs::rename(m_scratch.path() / "planted", launcher);
+        auto verified = program->verify_code_signature();
+        const std::string reason = verified ? "passed" : verified.error().text();
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}
+
 TEST_F(CodeSignatureTest, AMissingFileGivesTheSystemError) {
-    auto verified = verify_code_signature(m_scratch.path() / "missing");
-    ASSERT_FALSE(verified);
-    EXPECT_EQ(verified.error().code(), ENOENT);
+    auto program = open_program_for_start((m_scratch.path() / "missing").string());
+    ASSERT_FALSE(program);
+    EXPECT_EQ(program.error().code(), ENOENT);
 }
 
 TEST_F(CodeSignatureTest, TheSignerToolRefusesBadInputAndLeavesTheFile) {

@@ -1,8 +1,8 @@
 // A helper program for the platform tests. It runs what must happen in another process: as the
-// started program (echoing its arguments, streams, working directory, environment and signal
-// state), as a
-// process that ends itself, as an unprivileged remover of a tree, and as the process 1 of a
-// fresh PID namespace that asks `kill` to end one of its own children.
+// started program (echoing its arguments, streams, working directory, environment, signal state
+// and inherited descriptors), as a process that ends itself, as an unprivileged remover of a
+// tree, and as the process 1 of a fresh PID namespace that asks `kill` to end one of its own
+// children.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -47,6 +47,24 @@ int print_signals() {
     ::sigprocmask(SIG_SETMASK, nullptr, &blocked);
     std::cout << "SIGPIPE " << (pipe_action.sa_handler == SIG_IGN ? "ignored" : "default") << '\n';
     std::cout << "SIGUSR1 " << (::sigismember(&blocked, SIGUSR1) ? "blocked" : "open") << '\n';
+    return 0;
+}
+
+// What each descriptor it was started with beyond the three standard streams refers to.
+int print_descriptors() {
+    DIR* folder = ::opendir("/proc/self/fd");
+    while (const dirent* entry = ::readdir(folder)) {
+        const int fd = std::atoi(entry->d_name);
+        if (entry->d_name[0] == '.' || fd <= 2 || fd == ::dirfd(folder))
+            continue;
+        std::error_code error;
+        std::cout << "descriptor " << fd << " "
+                  << std::filesystem::read_symlink(std::string("/proc/self/fd/") + entry->d_name,
+                                                   error)
+                         .string()
+                  << '\n';
+    }
+    ::closedir(folder);
     return 0;
 }
 
@@ -130,13 +148,15 @@ int main(int argc, char** argv) {
         return print_streams();
     if (mode == "signals")
         return print_signals();
+    if (mode == "descriptors")
+        return print_descriptors();
     if (mode == "exit")
         return end_itself();
     if (mode == "remove-tree" && argc == 3)
         return remove_tree_at(argv[2]);
     if (mode == "stop-launcher" && argc == 3)
         return stop_launcher(argv[2]);
-    std::cerr << "usage: velqa_platform_probe args|streams|signals|exit|remove-tree "
+    std::cerr << "usage: velqa_platform_probe args|streams|signals|descriptors|exit|remove-tree "
                  "PATH|stop-launcher TEXT\n";
     return 2;
 }

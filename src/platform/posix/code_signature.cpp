@@ -1,10 +1,8 @@
-#include "platform/code_signature.h"
-
 #include <openssl/x509v3.h>
 
 #include <vector>
 
-#include "platform/file.h"
+#include "platform/held_program.h"
 #include "platform/posix/appended_signature.h"
 #include "platform/posix/file_range_bio.h"
 #include "platform/posix/openssl_support.h"
@@ -91,11 +89,8 @@ Expected<void, OsError> check_signer(X509_STORE* store, X509* signer, STACK_OF(X
 
 }  // namespace
 
-Expected<void, OsError> verify_code_signature(const std::filesystem::path& path) {
-    auto file = File::open_for_reading(path);
-    if (!file)
-        return unexpected(file.error());
-    auto signature = read_appended_signature(*file);
+Expected<void, OsError> HeldProgram::verify_code_signature() const {
+    auto signature = read_appended_signature(m_file);
     if (!signature)
         return unexpected(signature.error());
     auto cms = parse_signed_data(signature->der);
@@ -107,7 +102,7 @@ Expected<void, OsError> verify_code_signature(const std::filesystem::path& path)
     if (!store || X509_STORE_set_default_paths(store.get()) != 1) {
         return unexpected(failed(openssl::take_errors("cannot load the trusted certificates")));
     }
-    openssl::FileRangeSource content(*file, signature->content_size);
+    openssl::FileRangeSource content(m_file, signature->content_size);
     if (!content.bio())
         return unexpected(failed(openssl::take_errors("out of memory")));
     // The chains are checked below, for code signing rather than for mail.

@@ -1,18 +1,22 @@
-#include "platform/code_signature.h"
-
 #include <windows.h>
 
 #include <softpub.h>
 #include <wintrust.h>
 
+#include "platform/held_program.h"
+#include "platform/windows/wide.h"
+
 namespace velqa::platform {
 
-// Authenticode's own check: a signature over the file's exact content whose chain leads to a root
-// the system trusts. No user interface; revocation is not checked, so no network is needed.
-Expected<void, OsError> verify_code_signature(const std::filesystem::path& file) {
+// Authenticode's own check, reading through the held handle: a signature over the file's exact
+// content whose chain leads to a root the system trusts. No user interface; revocation is not
+// checked, so no network is needed.
+Expected<void, OsError> HeldProgram::verify_code_signature() const {
+    const std::wstring path = windows::to_wide(m_path);
     WINTRUST_FILE_INFO file_info{};
     file_info.cbStruct = sizeof file_info;
-    file_info.pcwszFilePath = file.c_str();
+    file_info.pcwszFilePath = path.c_str();
+    file_info.hFile = reinterpret_cast<HANDLE>(m_file.native_handle());
 
     WINTRUST_DATA data{};
     data.cbStruct = sizeof data;

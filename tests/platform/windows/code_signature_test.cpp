@@ -1,10 +1,13 @@
-#include "platform/code_signature.h"
+#include "platform/held_program.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <filesystem>
+#include <string>
+
+#include "text/quoted.h"
 
 #include "windows_test_support.h"
 
@@ -17,6 +20,16 @@ constexpr int kUntrustedRoot = static_cast<int>(0x800B0109);
 
 const std::filesystem::path signed_fixtures = VELQA_SIGNED_FIXTURES;
 
+// The check of a program opened for its start.
+Expected<void, OsError> verify_code_signature(const std::filesystem::path& file) {
+    std::string path;
+    EXPECT_TRUE(text::path_to_text(file, path));
+    auto program = open_program_for_start(path);
+    if (!program)
+        return unexpected(program.error());
+    return program->verify_code_signature();
+}
+
 TEST(CodeSignature, AnUnsignedProgramFails) {
     auto checked = verify_code_signature(testing::probe_path());
     ASSERT_FALSE(checked);
@@ -27,6 +40,7 @@ TEST(CodeSignature, AMissingFileFails) {
     testing::ScratchFolder scratch;
     auto checked = verify_code_signature(scratch / "Velqa Launcher.exe");
     ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error().code(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(CodeSignature, AFileThatIsNoProgramFails) {
