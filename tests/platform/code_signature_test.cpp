@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <map>
 
+#include "platform/posix/appended_signature.h"
 #include "program_runner.h"
 
 namespace velqa::platform {
@@ -35,6 +37,15 @@ class CodeSignatureTest : public ::testing::Test {
         make_leaf("server", "intermediate", "extendedKeyUsage=serverAuth\n");
         make_leaf("agreement", "intermediate", "keyUsage=critical,keyAgreement\n");
         make_leaf("other", "other-root", "extendedKeyUsage=codeSigning\n");
+        make_leaf("rsa-code", "intermediate", "extendedKeyUsage=codeSigning\n", Key::Rsa);
+        make_leaf("any-usage", "intermediate", "extendedKeyUsage=anyExtendedKeyUsage\n");
+        // Authorities that limit the extended key usages of what they issue.
+        for (const auto& [name, issuer, usage] : kLimitedAuthorities) {
+            make_authority(name, issuer, std::string("extendedKeyUsage=") + usage + "\n");
+            make_leaf(std::string("code-under-") + name, name, "extendedKeyUsage=codeSigning\n");
+        }
+        write_file(pki() / "roots.pem",
+                   read_file(path_of("root", ".pem")) + read_file(path_of("server-root", ".pem")));
     }
     static void TearDownTestSuite() {
         delete s_pki;
@@ -60,21 +71,31 @@ class CodeSignatureTest : public ::testing::Test {
     static std::string path_of(const std::string& name, const char* suffix) {
         return (pki() / (name + suffix)).string();
     }
-    static void make_key_and_request(const std::string& name) {
-        openssl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-                 "-keyout", path_of(name, ".key"), "-out", path_of(name, ".csr"), "-subj",
-                 "/CN=" + name});
+    enum class Key { Ec, Rsa };
+    static void make_key_and_request(const std::string& name, Key key = Key::Ec) {
+        const std::vector<std::string> new_key =
+            key == Key::Ec
+                ? std::vector<std::string>{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256"}
+                : std::vector<std::string>{"-newkey", "rsa:2048"};
+        std::vector<std::string> arguments{"req", "-new"};
+        arguments.insert(arguments.end(), new_key.begin(), new_key.end());
+        arguments.insert(arguments.end(), {"-nodes", "-keyout", path_of(name, ".key"), "-out",
+                                           path_of(name, ".csr"), "-subj", "/CN=" + name});
+        openssl(arguments);
     }
     static void issue(const std::string& name, const std::string& issuer,
                       const std::string& extensions) {
+        s_issuers[name] = issuer;
         write_file(path_of(name, ".ext"), extensions);
         openssl({"x509", "-req", "-in", path_of(name, ".csr"), "-CA", path_of(issuer, ".pem"),
                  "-CAkey", path_of(issuer, ".key"), "-set_serial", std::to_string(++s_serial),
                  "-days", "2", "-extfile", path_of(name, ".ext"), "-out", path_of(name, ".pem")});
     }
-    static void make_authority(const std::string& name, const std::string& issuer) {
+    static void make_authority(const std::string& name, const std::string& issuer,
+                               const std::string& more_extensions = "") {
         const std::string extensions =
-            "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n";
+            "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n" +
+            more_extensions;
         make_key_and_request(name);
         if (!issuer.empty())
             return issue(name, issuer, extensions);
@@ -83,17 +104,17 @@ class CodeSignatureTest : public ::testing::Test {
                  "-days", "2", "-extfile", path_of(name, ".ext"), "-out", path_of(name, ".pem")});
     }
     static void make_leaf(const std::string& name, const std::string& issuer,
-                          const std::string& extensions) {
-        make_key_and_request(name);
+                          const std::string& extensions, Key key = Key::Ec) {
+        make_key_and_request(name, key);
         issue(name, issuer, "basicConstraints=CA:FALSE\n" + extensions);
     }
 
     testing::RunResult sign(const fs::path& file, const std::string& leaf, bool with_chain = true) {
         std::vector<std::string> arguments = {VELQA_SIGN_TOOL, path_of(leaf, ".key"),
                                               path_of(leaf, ".pem"), file.string()};
-        const std::string chain = leaf == "other" ? "other-root" : "intermediate";
+        // The signer's issuer travels with the signature.
         if (with_chain)
-            arguments.push_back(path_of(chain, ".pem"));
+            arguments.push_back(path_of(s_issuers.at(leaf), ".pem"));
         return run_program(arguments);
     }
     fs::path signed_program(const std::string& leaf, bool with_chain = true,
@@ -111,6 +132,23 @@ class CodeSignatureTest : public ::testing::Test {
             byte = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
         return bytes;
     }
+    // A signature made by `openssl cms` with the given digest, appended as velqa-sign does.
+    fs::path cms_signed_program(const std::string& leaf, const std::string& digest) {
+        const fs::path file = m_scratch.path() / ("program-" + leaf + "-" + digest);
+        const std::string content = program_bytes(5000);
+        write_file(file, content);
+        const fs::path signature = m_scratch.path() / "signature.der";
+        openssl({"cms", "-sign", "-binary", "-in", file.string(), "-signer", path_of(leaf, ".pem"),
+                 "-inkey", path_of(leaf, ".key"), "-certfile", path_of(s_issuers.at(leaf), ".pem"),
+                 "-md", digest, "-outform", "DER", "-out", signature.string()});
+        const std::string der = read_file(signature);
+        const auto record = appended_signature::record_for(static_cast<std::uint32_t>(der.size()));
+        write_file(file,
+                   content + der +
+                       std::string(reinterpret_cast<const char*>(record.data()), record.size()) +
+                       std::string(appended_signature::kMarker));
+        return file;
+    }
     static std::string failure(const fs::path& file) {
         auto program = open_program_for_start(file.string());
         if (!program)
@@ -122,6 +160,19 @@ class CodeSignatureTest : public ::testing::Test {
     testing::ScratchFolder m_scratch;
     static inline testing::ScratchFolder* s_pki = nullptr;
     static inline int s_serial = 0;
+    static inline std::map<std::string, std::string> s_issuers;
+
+    struct LimitedAuthority {
+        const char* name;
+        const char* issuer;
+        const char* usage;
+    };
+    static constexpr LimitedAuthority kLimitedAuthorities[] = {
+        {"server-intermediate", "root", "serverAuth"},
+        {"code-intermediate", "root", "codeSigning"},
+        {"any-intermediate", "root", "anyExtendedKeyUsage"},
+        {"server-root", "", "serverAuth"},
+    };
 };
 
 TEST_F(CodeSignatureTest, ASoundSignatureFromATrustedSignerPasses) {
@@ -208,6 +259,46 @@ TEST_F(CodeSignatureTest, TheSignerMustBeTrustedForCodeSigning) {
     };
     for (const auto& c : cases) {
         const std::string reason = failure(signed_program(c.leaf, c.with_chain));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.leaf << ": " << reason;
+    }
+}
+
+TEST_F(CodeSignatureTest, BrokenDigestsAreRefused) {
+    const struct {
+        const char* leaf;
+        const char* digest;
+        const char* reason;
+    } cases[] = {
+        {"rsa-code", "sha256", "passed"},
+        {"code", "sha384", "passed"},
+        {"rsa-code", "md5", "the signature uses the broken digest MD5"},
+        {"rsa-code", "sha1", "the signature uses the broken digest SHA1"},
+        {"code", "sha1", "the signature uses the broken digest SHA1"},
+    };
+    for (const auto& c : cases) {
+        const std::string reason = failure(cms_signed_program(c.leaf, c.digest));
+        EXPECT_NE(reason.find(c.reason), std::string::npos)
+            << c.leaf << " " << c.digest << ": " << reason;
+    }
+}
+
+TEST_F(CodeSignatureTest, EveryCertificateOfTheChainThatLimitsItsUsagesAllowsCodeSigning) {
+    trust(pki() / "roots.pem", pki() / "empty");
+    const struct {
+        const char* leaf;
+        const char* reason;
+    } cases[] = {
+        {"code-under-server-intermediate",
+         "the certificate /CN=server-intermediate in the signer's chain does not allow code "
+         "signing"},
+        {"code-under-server-root",
+         "the certificate /CN=server-root in the signer's chain does not allow code signing"},
+        {"code-under-code-intermediate", "passed"},
+        {"code-under-any-intermediate", "passed"},
+        {"any-usage", "passed"},
+    };
+    for (const auto& c : cases) {
+        const std::string reason = failure(signed_program(c.leaf));
         EXPECT_NE(reason.find(c.reason), std::string::npos) << c.leaf << ": " << reason;
     }
 }

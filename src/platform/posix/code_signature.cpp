@@ -1,3 +1,4 @@
+#include <openssl/objects.h>
 #include <openssl/x509v3.h>
 
 #include <vector>
@@ -64,6 +65,64 @@ Expected<openssl::Cms, OsError> parse_signed_data(const std::vector<unsigned cha
     return cms;
 }
 
+// Digests whose collisions can be made: a signature over one of them proves nothing about the
+// content it claims.
+bool is_broken_digest(int nid) {
+    switch (nid) {
+        case NID_md2:
+        case NID_md4:
+        case NID_md5:
+        case NID_md5_sha1:
+        case NID_sha1:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The digest of each signer, which hashes the content and the signed attributes, and the one its
+// signature algorithm names, if any.
+Expected<void, OsError> check_digests(CMS_ContentInfo* cms) {
+    STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms);
+    for (int i = 0; i < sk_CMS_SignerInfo_num(signers); ++i) {
+        X509_ALGOR* digest = nullptr;
+        X509_ALGOR* signature = nullptr;
+        CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(signers, i), nullptr, nullptr, &digest,
+                                 &signature);
+        const ASN1_OBJECT* algorithm = nullptr;
+        int digest_nid = NID_undef;
+        if (digest) {
+            X509_ALGOR_get0(&algorithm, nullptr, nullptr, digest);
+            digest_nid = OBJ_obj2nid(algorithm);
+        }
+        int signature_digest_nid = NID_undef;
+        if (signature) {
+            X509_ALGOR_get0(&algorithm, nullptr, nullptr, signature);
+            OBJ_find_sigid_algs(OBJ_obj2nid(algorithm), &signature_digest_nid, nullptr);
+        }
+        for (const int nid : {digest_nid, signature_digest_nid}) {
+            if (is_broken_digest(nid)) {
+                return unexpected(
+                    failed(std::string("the signature uses the broken digest ") + OBJ_nid2sn(nid)));
+            }
+        }
+    }
+    return {};
+}
+
+// As Windows requires along a chain built for code signing: a certificate that limits its
+// extended key usages must name code signing, or any usage, among them.
+bool allows_code_signing(X509* certificate) {
+    return !(X509_get_extension_flags(certificate) & EXFLAG_XKUSAGE) ||
+           (X509_get_extended_key_usage(certificate) & (XKU_CODE_SIGN | XKU_ANYEKU));
+}
+
+std::string subject_of(X509* certificate) {
+    char name[256] = {};
+    X509_NAME_oneline(X509_get_subject_name(certificate), name, sizeof name);
+    return name;
+}
+
 Expected<void, OsError> check_signer(X509_STORE* store, X509* signer, STACK_OF(X509) * carried) {
     openssl::StoreContext context(X509_STORE_CTX_new());
     if (!context || !X509_STORE_CTX_init(context.get(), store, signer, carried)) {
@@ -75,14 +134,19 @@ Expected<void, OsError> check_signer(X509_STORE* store, X509* signer, STACK_OF(X
         return unexpected(failed(std::string("the signer's certificate is not trusted: ") +
                                  X509_verify_cert_error_string(error)));
     }
-    // A certificate that names its usages must name code signing among them.
-    const std::uint32_t extensions = X509_get_extension_flags(signer);
-    const bool usage_forbids =
-        (extensions & EXFLAG_KUSAGE) && !(X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE);
-    const bool extended_usage_forbids =
-        (extensions & EXFLAG_XKUSAGE) && !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN);
-    if (usage_forbids || extended_usage_forbids) {
+    // A signer's certificate that names its key usages must name digital signatures among them.
+    const bool usage_forbids = (X509_get_extension_flags(signer) & EXFLAG_KUSAGE) &&
+                               !(X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE);
+    if (usage_forbids || !allows_code_signing(signer)) {
         return unexpected(failed("the signer's certificate does not allow code signing"));
+    }
+    STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context.get());
+    for (int i = 1; i < sk_X509_num(chain); ++i) {
+        X509* issuer = sk_X509_value(chain, i);
+        if (!allows_code_signing(issuer)) {
+            return unexpected(failed("the certificate " + subject_of(issuer) +
+                                     " in the signer's chain does not allow code signing"));
+        }
     }
     return {};
 }
@@ -96,6 +160,8 @@ Expected<void, OsError> HeldProgram::verify_code_signature() const {
     auto cms = parse_signed_data(signature->der);
     if (!cms)
         return unexpected(cms.error());
+    if (auto digests = check_digests(cms->get()); !digests)
+        return digests;
 
     // OpenSSL's default paths, which SSL_CERT_FILE and SSL_CERT_DIR override.
     openssl::Store store(X509_STORE_new());
