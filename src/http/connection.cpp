@@ -47,8 +47,11 @@ asio::awaitable<Expected<void, std::string>> handshake(Stream& stream, const url
     if (auto set = set_peer(stream.native_handle(), peer); !set)
         co_return set;
     auto [error] = co_await stream.async_handshake(asio::ssl::stream_base::client, use_error_code);
-    if (error)
+    if (error) {
+        if (auto refused = refused_certificate(stream.native_handle()))
+            co_return unexpected(std::move(*refused));
         co_return unexpected(error.message());
+    }
     co_return Expected<void, std::string>();
 }
 
@@ -117,7 +120,7 @@ asio::awaitable<Expected<Connection, std::string>> finish_through(Stream stream,
 }  // namespace
 
 Expected<void, std::string> configure_tls(asio::ssl::context& tls) {
-    if (auto trusted = load_system_trust(tls); !trusted)
+    if (auto trusted = use_system_trust(tls); !trusted)
         return trusted;
     error_code error;
     tls.set_verify_mode(asio::ssl::verify_peer, error);

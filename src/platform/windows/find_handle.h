@@ -37,6 +37,22 @@ struct CertificateStoreTraits {
 };
 using CertificateStore = UniqueHandle<CertificateStoreTraits>;
 
+struct CertificateContextTraits {
+    using Handle = const CERT_CONTEXT*;
+    static Handle invalid() { return nullptr; }
+    static bool is_valid(Handle handle) { return handle != nullptr; }
+    static void close(Handle handle) { ::CertFreeCertificateContext(handle); }
+};
+using CertificateContext = UniqueHandle<CertificateContextTraits>;
+
+struct CertificateChainTraits {
+    using Handle = const CERT_CHAIN_CONTEXT*;
+    static Handle invalid() { return nullptr; }
+    static bool is_valid(Handle handle) { return handle != nullptr; }
+    static void close(Handle handle) { ::CertFreeCertificateChain(handle); }
+};
+using CertificateChain = UniqueHandle<CertificateChainTraits>;
+
 // A folder is a directory that is not a name-surrogate reparse point (a symbolic link or a
 // junction): links are handled as files whatever they point to.
 inline EntryKind kind_of(DWORD attributes, DWORD reparse_tag) {

@@ -29,6 +29,10 @@ TlsServer::TlsServer(const ServerIdentity& identity)
         SSL_CTX_use_PrivateKey(m_tls.native_handle(), identity.key.get()) != 1) {
         throw std::runtime_error("the test server cannot use its certificate");
     }
+    for (const Certificate& intermediate : identity.chain) {
+        if (SSL_CTX_add1_chain_cert(m_tls.native_handle(), intermediate.get()) != 1)
+            throw std::runtime_error("the test server cannot send its chain");
+    }
     asio::co_spawn(m_io, serve(), asio::detached);
     m_thread = std::thread([this] { m_io.run(); });
 }

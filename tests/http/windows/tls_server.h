@@ -1,6 +1,7 @@
-// A TLS server on 127.0.0.1 inside the test process, on a thread of its own: it answers every GET
-// with status 200 and kPackage, and records each request with what its handshake showed. Nothing
-// is recorded for a connection whose handshake fails.
+// A TLS server on 127.0.0.1 inside the test process, on a thread of its own: it sends its
+// certificate with the identity's intermediates, answers every GET with status 200 and kPackage,
+// and records each request with what its handshake showed. Nothing is recorded for a connection
+// whose handshake fails.
 #pragma once
 
 #include <cstdint>

@@ -10,14 +10,8 @@
 namespace velqa::testing {
 namespace {
 
+using platform::windows::CertificateContext;
 using platform::windows::CertificateStore;
-
-struct CertificateTraits {
-    using Handle = const CERT_CONTEXT*;
-    static Handle invalid() { return nullptr; }
-    static bool is_valid(Handle handle) { return handle != nullptr; }
-    static void close(Handle handle) { ::CertFreeCertificateContext(handle); }
-};
 
 // The registry store itself rather than the system store: Wine drops a deletion made through
 // the system store's collection. It writes a store's changes to the registry only when the store
@@ -48,7 +42,7 @@ TrustedRoot::~TrustedRoot() {
     const CertificateStore roots = open_user_roots();
     if (!roots)
         return;
-    const platform::UniqueHandle<CertificateTraits> wanted(::CertCreateCertificateContext(
+    const CertificateContext wanted(::CertCreateCertificateContext(
         X509_ASN_ENCODING, m_encoded.data(), static_cast<DWORD>(m_encoded.size())));
     const CERT_CONTEXT* found = ::CertFindCertificateInStore(
         roots.get(), X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, wanted.get(), nullptr);
