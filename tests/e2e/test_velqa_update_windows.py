@@ -96,9 +96,11 @@ class WindowsUpdateRun(unittest.TestCase):
         self.assertIn("Running remove web view directory for dir name: "
                       '"velqa.launcher.production"', lines)
         self.assertIn("Removed directory successfully!", lines)
-        # The old launcher is ended through taskkill, whose own line comes in between.
+        # The old launcher is ended through taskkill, which is not waited for: its own line may
+        # come anywhere after it was started.
         self.old_launcher.wait(60)
         self.old_launcher = None
+        lines = [line for line in lines if not line.startswith("Process with PID ")]
 
         install = wine.windows_path(self.install)
         [temp] = [line.removeprefix("Temporary directory: ") for line in lines
