@@ -5,6 +5,12 @@
 # Windows 10 API level; no min/max macros from <windows.h>.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX UNICODE _UNICODE)
 
+# The program files name no folder of this machine: the source locations that the libraries'
+# headers record are written relative to the repository and the system's header folder, and the
+# debugging sections of the prebuilt run-time libraries are left out.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=/usr/include/=)
+add_link_options(-s)
+
 # Boost from the host's headers, through a folder that holds nothing else: the host's
 # /usr/include must never reach the cross compiler.
 set(VELQA_BOOST_INCLUDE ${CMAKE_BINARY_DIR}/boost-include)

@@ -2,7 +2,8 @@
 # Builds the libraries that Debian ships no mingw-w64 packages of (bzip2, zstd, brotli, utf8proc,
 # libidn2, OpenSSL) as static libraries for 64-bit Windows, from Debian's own source packages, into
 # build/mingw-deps/prefix with a pkg-config file each. Each library is built once per machine and
-# skipped afterwards; nothing of their source enters the repository.
+# skipped afterwards, until its recipe below changes; nothing of their source enters the
+# repository.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -152,27 +153,37 @@ build_libidn2() {
 build_openssl() {
     local source
     source=$(unpack openssl)
+    # On Windows a POSIX path such as this build's prefix names a folder on the current drive,
+    # which any user may create. So the library reads no configuration file on its own, has no
+    # engines and loads no code from files, and the folders it names lie below the program's own
+    # installation folder under Program Files, which only administrators may write. Make takes
+    # the folders from its command line, as Configure would read a Windows path as a relative
+    # one. No source file names are compiled in, so the library holds no path of this machine.
+    local folder="C:/Program Files/Velqa Launcher Updater/ssl"
+    local folders=(OPENSSLDIR="$folder" ENGINESDIR="$folder/engines" MODULESDIR="$folder/modules")
     (
         cd "$(fresh_build_folder openssl)"
         # The compiler is named in full below, so the prefix must not be added a second time.
         CC=gcc-posix AR=ar RANLIB=ranlib "$source/Configure" mingw64 no-shared no-tests \
-            no-module --cross-compile-prefix=$triple- --prefix="$prefix" \
-            --libdir=lib >/dev/null
-        make -j "$jobs" build_libs >/dev/null
-        make install_dev >/dev/null
+            no-module no-autoload-config no-engine no-dso no-filenames \
+            --cross-compile-prefix=$triple- --prefix="$prefix" --libdir=lib >/dev/null
+        make -j "$jobs" "${folders[@]}" build_libs >/dev/null
+        make "${folders[@]}" install_dev >/dev/null
     )
 }
 
 ensure_source_entry
 for library in bzip2 zstd brotli utf8proc libidn2 openssl; do
     stamp=$deps/$library.done
-    if [[ -f $stamp ]]; then
+    # The stamp holds the recipe the library was built by: a changed recipe builds it again.
+    recipe=$(declare -f "build_$library")
+    if [[ -f $stamp && $(<"$stamp") == "$recipe" ]]; then
         echo "mingw $library: already built"
         continue
     fi
     started=$SECONDS
     echo "mingw $library: building"
     "build_$library"
-    touch "$stamp"
+    printf '%s\n' "$recipe" >"$stamp"
     echo "mingw $library: built in $((SECONDS - started)) s"
 done

@@ -9,6 +9,7 @@
 
 #include "http/basic_credentials.h"
 #include "http/connection.h"
+#include "http/system_trust.h"
 
 namespace velqa::http {
 
@@ -111,6 +112,7 @@ Expected<Client, HttpError> Client::create() {
 }
 
 Expected<Client, HttpError> Client::create(ProxySettings proxies) {
+    start_tls_library();
     std::shared_ptr<asio::ssl::context> tls;
     try {
         tls = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);

@@ -17,6 +17,10 @@ struct ssl_st;
 
 namespace velqa::http {
 
+// Starts the TLS library as this host needs before the first TLS context is made. On Windows it
+// reads no configuration file: the folders OpenSSL would look in there are not the system's own.
+void start_tls_library();
+
 // Sets up `tls` to judge server chains as above. The failure is the cause's text.
 Expected<void, std::string> use_system_trust(boost::asio::ssl::context& tls);
 

@@ -179,9 +179,10 @@ class Fifo:
 
 class Server:
     """Serves path -> (status, body) on 127.0.0.1 and records the paths asked for. A route may
-    instead be a function that answers through the request handler itself."""
+    instead be a function that answers through the request handler itself. With `tls` (a server
+    context) it speaks https, as "localhost"."""
 
-    def __init__(self, routes: dict):
+    def __init__(self, routes: dict, tls=None):
         self.routes, self.requests = routes, []
         outer = self
 
@@ -203,10 +204,15 @@ class Server:
 
         self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
         self.httpd.daemon_threads = True
+        self.tls = tls
+        if tls:
+            self.httpd.socket = tls.wrap_socket(self.httpd.socket, server_side=True)
         self.port = self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
     def url(self, path: str) -> str:
+        if self.tls:
+            return f"https://localhost:{self.port}{path}"
         return f"http://127.0.0.1:{self.port}{path}"
 
     def close(self):

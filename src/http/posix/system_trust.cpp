@@ -4,6 +4,9 @@
 
 namespace velqa::http {
 
+// The system's own OpenSSL configuration is the administrator's policy and stays in force.
+void start_tls_library() {}
+
 Expected<void, std::string> use_system_trust(boost::asio::ssl::context& tls) {
     boost::system::error_code error;
     tls.set_default_verify_paths(error);

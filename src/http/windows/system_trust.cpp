@@ -158,6 +158,10 @@ int verify_with_system(X509_STORE_CTX* context, void*) {
 
 }  // namespace
 
+void start_tls_library() {
+    OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+}
+
 Expected<void, std::string> use_system_trust(boost::asio::ssl::context& tls) {
     if (refusal_index() < 0)
         return unexpected(std::string("cannot keep the system's verdict on the TLS layer"));
