@@ -8,9 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
-#include "support/capture_stdout.h"
+#include "update/recording_lines.h"
 
 namespace velqa::update {
 namespace {
@@ -29,15 +28,12 @@ class UpdateTask : public ::testing::Test {
 
     // Runs the task to its end; the four values given are such that no update can happen.
     std::vector<std::string> run(OptionMap options) {
-        velqa::testing::CapturedStdout captured;
+        testing::RecordingLines lines;
         boost::asio::io_context context;
-        boost::asio::co_spawn(context, update_task(std::move(options)), boost::asio::detached);
+        boost::asio::co_spawn(context, update_task(std::move(options), lines),
+                              boost::asio::detached);
         context.run();
-        std::vector<std::string> lines;
-        std::istringstream in(captured.text());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
+        return lines.lines();
     }
 
     static OptionMap texts(std::initializer_list<std::pair<const char*, const char*>> values) {
