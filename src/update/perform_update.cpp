@@ -1,19 +1,13 @@
 #include "update/perform_update.h"
 
 #include <filesystem>
-#include <optional>
 #include <string_view>
 
-#include "platform/code_signature.h"
 #include "platform/directory.h"
 #include "platform/file.h"
-#include "platform/folders.h"
-#include "platform/process.h"
-#include "platform/random.h"
 #include "text/quoted.h"
 #include "update/download_package.h"
 #include "update/replacement_stretch.h"
-#include "update/temporary_directory.h"
 #include "update/uninstall_entry.h"
 #include "url/redact.h"
 #include "zip/archive.h"
@@ -45,35 +39,36 @@ void report_step(const Result& result, std::string_view success, std::string_vie
     }
 }
 
-// A bare name would be looked up in the program folders and the search path; the launcher to
-// start is exactly the file that passed the signature check, so it is named as a path.
-std::string explicit_path(const std::string& path) {
-    const bool has_separator =
-        path.find_first_of(fs::path::preferred_separator == '\\' ? "\\/" : "/") !=
-        std::string::npos;
-    return has_separator ? path : text::join_path(".", path);
+TaskFailure launch_failure(const LaunchFailure& failure, const std::string& launcher_path,
+                           std::string_view launcher_name) {
+    if (failure.step == LaunchStep::SignatureCheck) {
+        return TaskFailure("the new launcher " + text::quoted_form(launcher_path) +
+                           " failed the code-signature check: " + failure.error.text());
+    }
+    return TaskFailure("failed to execute " + std::string(launcher_name) + ": " +
+                       failure.error.text());
 }
 
 }  // namespace
 
-boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
-                                                   std::string download_path,
-                                                   std::string new_version,
-                                                   std::string launcher_pid, LineSink& lines) {
+boost::asio::awaitable<TaskResult<void>> perform_update(std::string local_path,
+                                                        std::string download_path,
+                                                        std::string new_version,
+                                                        std::string launcher_pid,
+                                                        UpdateSystem& system, LineSink& lines) {
     report_values(local_path, download_path, new_version, launcher_pid, lines);
 
-    if (auto stopped = platform::stop_old_launcher(launcher_pid); !stopped) {
-        co_return TaskFailure("failed to execute process: " + stopped.error().text());
+    if (auto stopped = system.stop_old_launcher(launcher_pid); !stopped) {
+        co_return unexpected(TaskFailure("failed to execute process: " + stopped.error().text()));
     }
 
-    const fs::path temporary_directory = temporary_directory_path(
-        platform::temporary_files_folder(),
-        [](std::size_t count) { return platform::random_alphanumeric(count); });
+    const fs::path temporary_directory = system.temporary_directory_path();
     lines.write("Temporary directory: " + text::plain_form(temporary_directory) + "\n");
     std::string temporary_directory_text;
     if (!text::path_to_text(temporary_directory, temporary_directory_text)) {
-        co_return TaskFailure("the temporary directory's path is not valid Unicode text: " +
-                              text::quoted_path_form(temporary_directory));
+        co_return unexpected(
+            TaskFailure("the temporary directory's path is not valid Unicode text: " +
+                        text::quoted_path_form(temporary_directory)));
     }
     if (auto created =
             platform::create_directory(temporary_directory, platform::DirectoryAccess::Owner);
@@ -97,16 +92,17 @@ boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
 
     // From here on nothing waits: the rest runs in one go up to the process's end.
     if (package_path.empty())
-        co_return TaskFailure("the package was not downloaded");
+        co_return unexpected(TaskFailure("the package was not downloaded"));
     auto package_file = platform::File::open_for_reading(text::path_from_text(package_path));
     if (!package_file) {
-        co_return TaskFailure("failed to open the package " + text::quoted_form(package_path) +
-                              ": " + package_file.error().text());
+        co_return unexpected(TaskFailure("failed to open the package " +
+                                         text::quoted_form(package_path) + ": " +
+                                         package_file.error().text()));
     }
     auto archive = zip::ZipArchive::open(std::move(*package_file));
     if (!archive) {
-        co_return TaskFailure("the package " + text::quoted_form(package_path) +
-                              " is no readable ZIP archive: " + archive.error().text());
+        co_return unexpected(TaskFailure("the package " + text::quoted_form(package_path) +
+                                         " is no readable ZIP archive: " + archive.error().text()));
     }
 
     const std::string launcher_name = std::string(kLauncherBaseName) + ".exe";
@@ -129,7 +125,7 @@ boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
     // The shortcut file and both registry keys stay open until the process ends.
     auto uninstall_entry = update_uninstall_entry(local_path, new_version, lines);
     if (!uninstall_entry)
-        co_return std::move(uninstall_entry).error();
+        co_return unexpected(std::move(uninstall_entry).error());
     report_step(uninstall_entry->written,
                 "Updated registry successfully! New Version: " + new_version + "\n",
                 "Failed updating registry entry", lines);
@@ -137,17 +133,12 @@ boost::asio::awaitable<TaskFailure> perform_update(std::string local_path,
     const std::string launcher_path = text::join_path(local_path, launcher_name);
     lines.write("Start new launcher: " + text::plain_form(text::path_from_text(launcher_path)) +
                 "\n");
-    if (auto verified = platform::verify_code_signature(text::path_from_text(launcher_path));
-        !verified) {
-        co_return TaskFailure("the new launcher " + text::quoted_form(launcher_path) +
-                              " failed the code-signature check: " + verified.error().text());
-    }
-    if (auto started = platform::start_program(explicit_path(launcher_path), {}); !started) {
-        co_return TaskFailure("failed to execute " + launcher_name + ": " + started.error().text());
-    }
+    if (auto started = system.start_new_launcher(launcher_path); !started)
+        co_return unexpected(launch_failure(started.error(), launcher_path, launcher_name));
 
     lines.write("Exit Updater successfully!\n");
-    platform::exit_process(0);
+    system.exit_process(0);
+    co_return TaskResult<void>();
 }
 
 }  // namespace velqa::update

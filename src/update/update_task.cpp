@@ -65,7 +65,7 @@ TaskResult<std::array<std::string, 4>> read_argument_values(const OptionMap& opt
 
 }  // namespace
 
-boost::asio::awaitable<void> update_task(OptionMap options, LineSink& lines) {
+boost::asio::awaitable<void> update_task(OptionMap options, UpdateSystem& system, LineSink& lines) {
     if (auto cleaned = clean_web_view_folders(lines); !cleaned) {
         end_task(cleaned.error());
         co_return;
@@ -76,9 +76,11 @@ boost::asio::awaitable<void> update_task(OptionMap options, LineSink& lines) {
         co_return;
     }
     auto& [local_path, download_path, new_version, launcher_pid] = *values;
-    const TaskFailure failure =
-        co_await perform_update(local_path, download_path, new_version, launcher_pid, lines);
-    end_task(failure);
+    if (auto updated = co_await perform_update(local_path, download_path, new_version, launcher_pid,
+                                               system, lines);
+        !updated) {
+        end_task(updated.error());
+    }
 }
 
 }  // namespace velqa::update

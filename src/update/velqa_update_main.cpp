@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
 
     auto done = boost::asio::co_spawn(
         velqa::runtime::executor(),
-        velqa::update::update_task(std::move(options), velqa::update::console_lines()),
+        velqa::update::update_task(std::move(options), velqa::update::system_services(),
+                                   velqa::update::console_lines()),
         boost::asio::use_future);
     try {
         done.get();
