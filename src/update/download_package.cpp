@@ -4,6 +4,8 @@
 
 #include "http/client.h"
 #include "platform/file.h"
+#include "text/join_path.h"
+#include "text/path_text.h"
 #include "text/quoted.h"
 #include "update/package_file_name.h"
 

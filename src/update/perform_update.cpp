@@ -5,6 +5,9 @@
 
 #include "platform/directory.h"
 #include "platform/file.h"
+#include "text/failure_line.h"
+#include "text/join_path.h"
+#include "text/path_text.h"
 #include "text/quoted.h"
 #include "update/download_package.h"
 #include "update/replacement_stretch.h"

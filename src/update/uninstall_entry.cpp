@@ -1,5 +1,7 @@
 #include "update/uninstall_entry.h"
 
+#include "text/join_path.h"
+#include "text/path_text.h"
 #include "text/quoted.h"
 #include "update/launcher_guid.h"
 #include "update/registry_text.h"

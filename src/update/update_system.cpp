@@ -6,7 +6,8 @@
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/random.h"
-#include "text/quoted.h"
+#include "text/join_path.h"
+#include "text/path_text.h"
 #include "update/temporary_directory.h"
 
 namespace velqa::update {

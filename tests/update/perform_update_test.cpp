@@ -19,6 +19,7 @@
 #include "support/file_contents.h"
 #include "support/run.h"
 #include "support/scratch_folder.h"
+#include "text/failure_line.h"
 #include "text/quoted.h"
 #include "text/utf16.h"
 #include "update/recording_lines.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "text/quoted.h"
+#include "text/failure_line.h"
 #include "update/uninstall_entry.h"
 
 int main(int argc, char** argv) {

@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "shelllink/link_builder.h"
 #include "support/file_contents.h"
+#include "text/failure_line.h"
 #include "text/quoted.h"
 #include "text/utf16.h"
 
