@@ -53,7 +53,7 @@ ShellError run(ApplicationBuilder builder, ApplicationConfig config, AssetServer
         return {ShellErrorKind::WebView, "the web view cannot be created"};
     }
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    gtk::end_loop_on_close(window);
+    gtk::end_loop_on_close(window, std::move(builder.gate()));
     gtk::show_main_window(window, window_config);
 
     Application application(config, std::move(builder.arguments()));

@@ -39,9 +39,11 @@ int main(int argc, char** argv) {
         options[kArgumentNames[i]] = {boost::json::string(*arguments[i]), 1};
     }
 
-    auto done = boost::asio::co_spawn(velqa::runtime::executor(),
-                                      velqa::update::update_task(std::move(options)),
-                                      boost::asio::use_future);
+    auto done = boost::asio::co_spawn(
+        velqa::runtime::executor(),
+        velqa::update::update_task(std::move(options), velqa::update::system_services(),
+                                   velqa::update::console_lines()),
+        boost::asio::use_future);
     try {
         done.get();
     } catch (const std::exception& error) {

@@ -176,7 +176,8 @@ TEST_F(KioskWindow, TheDragRegionMovesTheWindowAndADoubleClickDoesNotMaximise) {
 TEST_F(KioskWindow, WithoutADisplayTheShellFailsWith101) {
     auto environment_without_display = environment();
     environment_without_display["DISPLAY"] = "";
-    const Finished done = run_program(fixture, {"a", "b", "c", "d"}, environment_without_display);
+    const Finished done =
+        run_program(fixture, {"a", "b", "c", "d"}, {.environment = environment_without_display});
     EXPECT_EQ(done.exit_code, 101);
     EXPECT_EQ(done.err,
               "error while running kiosk application: EventLoop(\"cannot open display\")\n");
@@ -185,7 +186,7 @@ TEST_F(KioskWindow, WithoutADisplayTheShellFailsWith101) {
 
 TEST_F(KioskWindow, AWebViewDataFolderThatCannotBeMadeFailsWith101) {
     std::ofstream(home / "data").put('x');  // a file where the folder's parent should be
-    const Finished done = run_program(fixture, {}, environment());
+    const Finished done = run_program(fixture, {}, {.environment = environment()});
     EXPECT_EQ(done.exit_code, 101);
     const std::string folder = (home / "data" / "velqa.launcher.updater" / "EBWebView").string();
     // The system's reason follows; which one the platform reports for a file in the way is its own.
@@ -201,7 +202,7 @@ TEST_F(KioskWindow, NoLocalApplicationDataFolderFailsWith101) {
     auto without_folders = environment();
     without_folders["HOME"] = "";
     without_folders["XDG_DATA_HOME"] = "relative/data";
-    const Finished done = run_program(fixture, {}, without_folders);
+    const Finished done = run_program(fixture, {}, {.environment = without_folders});
     EXPECT_EQ(done.exit_code, 101);
     EXPECT_EQ(done.err,
               "error while running kiosk application: DataFolder(\"no local application-data "

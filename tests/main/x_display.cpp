@@ -2,58 +2,29 @@
 
 #include <X11/Xlib.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace velqa::testing {
 
-XServer::XServer() {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0)
-        throw std::runtime_error("pipe");
-    const std::string fd_text = std::to_string(pipe_fds[1]);
-    std::vector<std::string> arguments = {"Xvfb",         "-displayfd", fd_text, "-screen", "0",
-                                          "1280x1024x24", "-nolisten",  "tcp",   "-noreset"};
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
-    const int failed = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    if (failed != 0)
-        throw std::runtime_error("cannot start Xvfb");
-    std::string number;
-    char c;
-    while (read(pipe_fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(pipe_fds[0]);
-    if (number.empty())
+XServer::XServer()
+    // Xvfb names its display on standard output; ended with SIGTERM, it removes its lock file
+    // and socket.
+    : m_process("Xvfb",
+                {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                ChildOptions{.end_signal = SIGTERM}) {
+    if (!m_process.wait_for_output("\n"))
         throw std::runtime_error("Xvfb named no display");
-    m_display = ":" + number;
-}
-
-XServer::~XServer() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
+    const std::string output = m_process.output();
+    m_display = ":" + output.substr(0, output.find('\n'));
 }
 
 std::string XServer::tool(const std::vector<std::string>& command) const {
     std::vector<std::string> arguments(command.begin() + 1, command.end());
-    return run_program(command.front(), arguments, {{"DISPLAY", m_display}}).out;
+    return run_program(command.front(), arguments, {.environment = {{"DISPLAY", m_display}}}).out;
 }
 
 unsigned long XServer::wait_for_window(const std::string& title) const {

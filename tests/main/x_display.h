@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "support/child_process.h"
 
 namespace velqa::testing {
 
@@ -15,7 +15,6 @@ class XServer {
   public:
     // Starts Xvfb on a free display with one 1280×1024 screen.
     XServer();
-    ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
@@ -31,7 +30,7 @@ class XServer {
     void send_close(unsigned long window) const;
 
   private:
-    pid_t m_pid = -1;
+    ChildProcess m_process;
     std::string m_display;
 };
 

@@ -7,7 +7,8 @@
 #include <set>
 #include <thread>
 
-#include "program_runner.h"
+#include "support/file_contents.h"
+#include "support/scratch_folder.h"
 
 namespace velqa::platform {
 namespace {

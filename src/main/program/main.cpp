@@ -9,6 +9,8 @@
 int main(int argc, char** argv) {
     return velqa::app::run_application(
         std::vector<std::string>(argv, argv + argc), [](velqa::update::OptionMap options) {
-            velqa::runtime::spawn_detached(velqa::update::update_task(std::move(options)));
+            velqa::runtime::spawn_detached(
+                velqa::update::update_task(std::move(options), velqa::update::system_services(),
+                                           velqa::update::console_lines()));
         });
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "text/quoted.h"
+#include "text/path_text.h"
 
 #include "windows_test_support.h"
 

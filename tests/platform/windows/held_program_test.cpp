@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "text/quoted.h"
+#include "text/path_text.h"
 #include "windows_test_support.h"
 
 namespace velqa::platform {
