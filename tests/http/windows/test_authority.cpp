@@ -1,5 +1,6 @@
 #include "test_authority.h"
 
+#include <openssl/rsa.h>
 #include <openssl/x509v3.h>
 
 #include <stdexcept>
@@ -17,8 +18,10 @@ void require(bool done, const char* what) {
         throw std::runtime_error(std::string("cannot make the test certificates: ") + what);
 }
 
+// RSA: Wine's chain engine refuses some sound ECDSA certificate signatures (two in three hundred
+// when tried), which would make these tests flaky.
 PrivateKey new_key() {
-    PrivateKey key(EVP_EC_gen("P-256"));
+    PrivateKey key(EVP_RSA_gen(2048));
     require(key != nullptr, "key");
     return key;
 }

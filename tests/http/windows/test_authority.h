@@ -1,6 +1,6 @@
 // TLS material made in memory for the Windows client tests: a certificate authority of its own,
 // intermediate authorities below it, and server certificates they sign for "localhost" only,
-// each with a fresh P-256 key, valid from an hour ago for two days unless said otherwise. The
+// each with a fresh RSA key, valid from an hour ago for two days unless said otherwise. The
 // authority's name gets a random suffix, so that an authority left in a store by an earlier run
 // that broke off is never taken for it.
 #pragma once
