@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/program_arguments.h"
+#include "platform/standard_streams.h"
 #include "runtime/runtime.h"
 #include "update/option_map.h"
 #include "update/update_task.h"
@@ -22,6 +23,7 @@ constexpr const char* kArgumentNames[] = {"local-path", "download-path", "new-ve
 }  // namespace
 
 int main(int argc, char** argv) {
+    velqa::platform::fill_closed_standard_streams();
     using velqa::platform::write_stderr;
     const auto arguments = velqa::platform::program_arguments(argc, argv);
     if (arguments.size() != 4) {

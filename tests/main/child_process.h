@@ -11,6 +11,9 @@
 
 namespace velqa::testing {
 
+// Standard streams a child may be started without, as a launcher may start it (`>&-`, `2>&-`).
+enum class ClosedStreams { None, Output, Error, Both };
+
 struct Finished {
     int exit_code = -1;  // -1 when ended by a signal
     std::string out;
@@ -20,9 +23,10 @@ struct Finished {
 class ChildProcess {
   public:
     // `environment` replaces the inherited one for the named variables; an empty value removes
-    // the variable.
+    // the variable. A closed stream is closed in the child and reads as empty here.
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::string>& environment = {});
+                 const std::map<std::string, std::string>& environment = {},
+                 ClosedStreams closed = ClosedStreams::None);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -57,8 +57,9 @@ class KioskWindow : public ::testing::Test {
     }
 
     std::unique_ptr<ChildProcess> start_program(const std::string& program,
-                                                const std::vector<std::string>& arguments) {
-        return std::make_unique<ChildProcess>(program, arguments, environment());
+                                                const std::vector<std::string>& arguments,
+                                                ClosedStreams closed = ClosedStreams::None) {
+        return std::make_unique<ChildProcess>(program, arguments, environment(), closed);
     }
 
     static std::pair<int, int> position(unsigned long window) {
