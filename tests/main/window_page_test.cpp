@@ -26,6 +26,19 @@ TEST_F(KioskWindow, TheWaitingCardIsDrawnLikeItsReference) {
     EXPECT_EQ(program->wait().exit_code, 0);
 }
 
+// What scripts of the page see of the stored files' responses, inside the live web view.
+TEST_F(KioskWindow, ScriptsSeeEachFilesContentTypeAndTheAllowedOrigin) {
+    constexpr Rgb green{0x00, 0xff, 0x00};
+    auto program = start_program(VELQA_RESPONSE_HEADERS_PAGE_FIXTURE, {});
+    const unsigned long window = server->wait_for_window(window_title);
+    ASSERT_NE(window, 0u);
+    const auto picture = drawn_page(*server, window, green);
+    EXPECT_TRUE(picture) << "red: a type or the origin is missing; blue: a request failed";
+
+    server->send_close(window);
+    EXPECT_EQ(program->wait().exit_code, 0);
+}
+
 // Started without standard output, standard error or both, as a launcher may start it: the
 // display connection must not take their place, or the lines would be written into it.
 TEST_F(KioskWindow, TheCardIsDrawnWithClosedStandardStreams) {
