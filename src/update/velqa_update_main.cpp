@@ -41,8 +41,13 @@ int main(int argc, char** argv) {
         options[kArgumentNames[i]] = {boost::json::string(*arguments[i]), 1};
     }
 
-    auto done = boost::asio::co_spawn(velqa::runtime::executor(),
-                                      velqa::update::update_task(std::move(options)),
+    auto runtime = velqa::runtime::executor();
+    if (!runtime) {
+        write_stderr("velqa-update: cannot start the runtime's worker threads: " +
+                     runtime.error().text() + "\n");
+        return 1;
+    }
+    auto done = boost::asio::co_spawn(*runtime, velqa::update::update_task(std::move(options)),
                                       boost::asio::use_future);
     try {
         done.get();

@@ -237,6 +237,28 @@ class Faults(unittest.TestCase):
         self.assertIn("REG_SZ    2.0.0", box.display_version())
         self.assertTrue(box.marker.exists())
 
+    def test_a_thread_limit_ends_the_run_before_anything_starts(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root to drop to another user, whom the limit binds")
+        self.prepare()
+        box = self.box
+        program = box.root / "velqa-update"
+        shutil.copy(fixture.BIN_DIR / "velqa-update", program)
+        os.chmod(box.root, 0o755)
+        # A user namespace of its own counts only this process against the limit, which leaves it
+        # no thread beside the main one.
+        run = subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
+                              "--clear-groups", "--", "unshare", "--user", "--map-root-user", "--",
+                              "prlimit", "--nproc=1", "--", program, str(box.install),
+                              "http://127.0.0.1:9/pkg.zip", "2.0.0", "abc"],
+                             env=dict(box.env, ASAN_OPTIONS="detect_leaks=0"),
+                             capture_output=True, text=True, timeout=60)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(run.stderr, "velqa-update: cannot start the runtime's worker threads: "
+                                     "Resource temporarily unavailable (os error 11)\n")
+        self.assertEqual(run.stdout, "")
+        box.assert_untouched(self)
+
 
 def blocked_opening_a_fifo(pid) -> bool:
     """Whether a thread of the process waits for a reader of a named pipe it is opening."""

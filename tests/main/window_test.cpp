@@ -5,6 +5,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "kiosk_window_test.h"
 
 namespace velqa::testing {
@@ -181,6 +183,31 @@ TEST_F(KioskWindow, WithoutADisplayTheShellFailsWith101) {
     EXPECT_EQ(done.err,
               "error while running kiosk application: EventLoop(\"cannot open display\")\n");
     EXPECT_EQ(done.out, "");
+}
+
+// A thread limit that leaves the process one thread beside its main one, which the web view's
+// libraries take while they are loaded: the runtime cannot be made, and the shell fails before
+// anything is started or printed.
+TEST_F(KioskWindow, ARuntimeThatCannotBeMadeFailsWith101) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to drop to another user, whom the limit binds";
+    // A copy the other user can run wherever the build folder lies.
+    std::filesystem::permissions(home, std::filesystem::perms(0755));
+    const auto program = home / "velqa-launcher-updater";
+    std::filesystem::copy_file(VELQA_PROGRAM, program);
+    // A user namespace of its own counts only this process's threads against the limit.
+    const Finished done = run_program("setpriv",
+                                      {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                       "unshare", "--user", "--map-root-user", "--", "prlimit",
+                                       "--nproc=2", "--", program.string(), "a", "b", "c", "d"},
+                                      environment());
+    EXPECT_EQ(done.exit_code, 101);
+    EXPECT_EQ(done.err,
+              "error while running kiosk application: Runtime(\"cannot start the runtime's worker "
+              "threads: Resource temporarily unavailable (os error 11)\")\n");
+    EXPECT_EQ(done.out, "");
+    EXPECT_EQ(server->tool({"xdotool", "search", "--name", "^" + title + "$"}), "");
+    EXPECT_FALSE(std::filesystem::exists(home / "data"));
 }
 
 TEST_F(KioskWindow, AWebViewDataFolderThatCannotBeMadeFailsWith101) {

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     velqa::platform::fill_closed_standard_streams();
     return velqa::app::run_application(
         std::vector<std::string>(argv, argv + argc), [](velqa::update::OptionMap options) {
-            velqa::runtime::spawn_detached(velqa::update::update_task(std::move(options)));
+            // The shell made the runtime before it ran the hook: the spawn finds it there.
+            (void)velqa::runtime::spawn_detached(velqa::update::update_task(std::move(options)));
         });
 }
