@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "kiosk_window_test.h"
+#include "waiting_card.h"
 
 namespace velqa::testing {
 namespace {
@@ -171,6 +172,34 @@ TEST_F(KioskWindow, TheDragRegionMovesTheWindowAndADoubleClickDoesNotMaximise) {
     EXPECT_EQ(xwininfo_number(info, "Width"), 400);
     EXPECT_EQ(xwininfo_number(info, "Height"), 400);
 
+    server->send_close(window);
+    EXPECT_EQ(program->wait().exit_code, 0);
+}
+
+// With a panel's strip of 100 pixels at the top, the window stands at the centre of the whole
+// screen: where it is created, and after the page's own centre request.
+TEST_F(KioskWindow, TheWindowIsCentredOnTheScreenNotOnTheWorkArea) {
+    server->reserve_top_strip(100);
+    struct Unreserve {
+        ~Unreserve() { server->reserve_top_strip(0); }
+    } unreserve;
+    const std::pair<int, int> centre{(1280 - 400) / 2, (1024 - 400) / 2};
+
+    // A page that makes no request of the shell: the window is where it was created.
+    auto created = start_program(VELQA_DROP_PAGE_FIXTURE, {"/nothing"});
+    unsigned long window = server->wait_for_window(title);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(drawn_page(*server, window, {0x80, 0x80, 0x80}));
+    EXPECT_EQ(position(window), centre);
+    server->send_close(window);
+    EXPECT_EQ(created->wait().exit_code, 0);
+
+    // The program's page asks for the centre once it is set up, before it is drawn.
+    auto program = start_waiting_program();
+    window = server->wait_for_window(title);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(drawn_page(*server, window));
+    EXPECT_EQ(position(window), centre);
     server->send_close(window);
     EXPECT_EQ(program->wait().exit_code, 0);
 }
