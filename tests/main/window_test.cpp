@@ -244,12 +244,8 @@ TEST_F(KioskWindow, AWebViewDataFolderThatCannotBeMadeFailsWith101) {
     const Finished done = run_program(fixture, {}, environment());
     EXPECT_EQ(done.exit_code, 101);
     const std::string folder = (home / "data" / "velqa.launcher.updater" / "EBWebView").string();
-    // The system's reason follows; which one the platform reports for a file in the way is its own.
-    EXPECT_TRUE(done.err.starts_with(
-        "error while running kiosk application: DataFolder(\"cannot create " + folder + ": "))
-        << done.err;
-    EXPECT_TRUE(done.err.ends_with(")\")\n")) << done.err;
-    EXPECT_EQ(done.err.find('\n'), done.err.size() - 1);
+    EXPECT_EQ(done.err, "error while running kiosk application: DataFolder(\"cannot create " +
+                            folder + ": Not a directory (os error 20)\")\n");
     EXPECT_EQ(done.out, "");
 }
 

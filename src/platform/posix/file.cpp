@@ -115,7 +115,9 @@ Expected<void, OsError> create_directory_with_parents(const std::filesystem::pat
     }
     const std::filesystem::path parent = path.parent_path();
     if (!parent.empty() && parent != path) {
-        if (auto made = create_directory_with_parents(parent); !made)
+        // A parent that is there but no folder is left to mkdir, which names the cause: ENOTDIR.
+        auto made = create_directory_with_parents(parent);
+        if (!made && made.error() != OsError::from_code(EEXIST))
             return made;
     }
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
