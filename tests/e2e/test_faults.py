@@ -237,6 +237,36 @@ class Faults(unittest.TestCase):
         self.assertIn("REG_SZ    2.0.0", box.display_version())
         self.assertTrue(box.marker.exists())
 
+    def test_a_shortcut_that_is_no_file_ends_the_task(self):
+        """Another user who may write the installation folder puts something else in the
+        shortcut's place: a FIFO would hold the task for ever, a link to endless zeros would
+        fill the memory. Either is refused when it is opened, and the task ends as usual."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root to plant the shortcut as another user")
+        for name, plant in {"fifo": 'mkfifo "$0"', "endless zeros": 'ln -s /dev/zero "$0"'}.items():
+            with self.subTest(name):
+                box = fixture.Sandbox()
+                self.cleanups.append(box.close)
+                self.prepare(box)
+                shortcut = box.install / fixture.SHORTCUT
+                shortcut.unlink()
+                os.chmod(box.root, 0o755)
+                os.chown(box.install, NOBODY, NOBODY)
+                subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
+                                "--clear-groups", "--", "sh", "-c", plant, shortcut], check=True)
+                server = fixture.Server({"/pkg.zip": (200, box.sample_package())})
+                self.cleanups.append(server.close)
+                run = box.run_update(server.url("/pkg.zip"))
+                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertTrue(run.stderr.startswith(
+                    "Update task ended: Failed opening the uninstall shortcut "), run.stderr)
+                self.assertTrue(run.stderr.endswith(
+                    'Uninstall Velqa Launcher.lnk": Invalid argument (os error 22)\n'), run.stderr)
+                self.assertIn("Removed temp directory successfully!\n", run.stdout)
+                self.assertNotIn("launcher GUID", run.stdout)
+                box.assert_replaced(self)
+                self.assertIn("REG_SZ    1.0.0", box.display_version())
+
     def test_a_thread_limit_ends_the_run_before_anything_starts(self):
         if os.geteuid() != 0:
             self.skipTest("needs root to drop to another user, whom the limit binds")
