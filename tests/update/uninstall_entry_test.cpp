@@ -379,6 +379,12 @@ TEST_F(UninstallEntryTest, EndsTheTaskBeforeAnyLineForAnUnusableShortcut) {
          "Failed opening the uninstall shortcut " + path + ": " +
              platform::OsError::from_code(EINVAL).text(),
          [](const fs::path& shortcut) { fs::create_symlink("/dev/zero", shortcut); }},
+        {"larger than any shortcut", std::nullopt,
+         "Failed reading the uninstall shortcut " + path + ": the shell link is larger than 16 MiB",
+         [](const fs::path& shortcut) {
+             std::ofstream(shortcut).put('L');
+             fs::resize_file(shortcut, shelllink::kMaxShellLinkSize + 1);
+         }},
     };
     for (const ShortcutCase& c : cases) {
         SCOPED_TRACE(c.name);
