@@ -39,6 +39,13 @@ class Faults(unittest.TestCase):
         self.server = fixture.Server({"/pkg.zip": route})
         return self.server.url("/pkg.zip")
 
+    def program_for_others(self):
+        """A copy of velqa-update in the sandbox, which another user can run wherever the build
+        folder lies."""
+        program = self.box.root / "velqa-update"
+        shutil.copy(fixture.BIN_DIR / "velqa-update", program)
+        return program
+
     def start_update(self, url, pid="abc"):
         started = fixture.Started([fixture.BIN_DIR / "velqa-update", str(self.box.install), url,
                                    "2.0.0", pid], env=self.box.env)
@@ -205,8 +212,7 @@ class Faults(unittest.TestCase):
             self.skipTest("needs root to make a PID namespace and drop to nobody")
         self.prepare()
         box = self.box
-        program = box.root / "velqa-update"
-        shutil.copy(fixture.BIN_DIR / "velqa-update", program)
+        program = self.program_for_others()
         url = self.serve((200, box.sample_package()))
         # Process 1 of a fresh PID namespace, as nobody: the stop can reach nothing outside it.
         driver = box.root / "driver.sh"
@@ -272,8 +278,7 @@ class Faults(unittest.TestCase):
             self.skipTest("needs root to drop to another user, whom the limit binds")
         self.prepare()
         box = self.box
-        program = box.root / "velqa-update"
-        shutil.copy(fixture.BIN_DIR / "velqa-update", program)
+        program = self.program_for_others()
         os.chmod(box.root, 0o755)
         # A user namespace of its own counts only this process against the limit, which leaves it
         # no thread beside the main one.
