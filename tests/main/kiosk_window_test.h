@@ -57,9 +57,10 @@ class KioskWindow : public ::testing::Test {
     }
 
     std::unique_ptr<ChildProcess> start_program(const std::string& program,
-                                                const std::vector<std::string>& arguments) {
-        return std::make_unique<ChildProcess>(program, arguments,
-                                              ChildOptions{.environment = environment()});
+                                                const std::vector<std::string>& arguments,
+                                                ClosedStreams closed = ClosedStreams::None) {
+        return std::make_unique<ChildProcess>(
+            program, arguments, ChildOptions{.environment = environment(), .closed = closed});
     }
 
     static std::pair<int, int> position(unsigned long window) {

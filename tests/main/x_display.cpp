@@ -1,5 +1,6 @@
 #include "x_display.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -53,6 +54,35 @@ void XServer::send_close(unsigned long window) const {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+void XServer::reserve_top_strip(int height) const {
+    Display* display = XOpenDisplay(m_display.c_str());
+    if (!display)
+        throw std::runtime_error("cannot open " + m_display);
+    const Window root = DefaultRootWindow(display);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    const Atom work_area = XInternAtom(display, "_NET_WORKAREA", False);
+    if (height == 0) {
+        for (const Atom property : {check, supported, work_area})
+            XDeleteProperty(display, root, property);
+    } else {
+        // The root window serves as its own check window: its property names itself.
+        const long root_id = static_cast<long>(root);
+        const long supported_atoms[] = {static_cast<long>(work_area)};
+        const long area[] = {0, height, DisplayWidth(display, 0),
+                             DisplayHeight(display, 0) - height};
+        const auto set = [&](Atom property, Atom type, const long* values, int count) {
+            XChangeProperty(display, root, property, type, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(values), count);
+        };
+        set(check, XA_WINDOW, &root_id, 1);
+        set(supported, XA_ATOM, supported_atoms, 1);
+        set(work_area, XA_CARDINAL, area, 4);
+    }
     XSync(display, False);
     XCloseDisplay(display);
 }

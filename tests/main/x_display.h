@@ -29,6 +29,11 @@ class XServer {
     // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
     void send_close(unsigned long window) const;
 
+    // Tells clients, as a window manager does for its panels, that a strip of this height at the
+    // top of the screen is taken (_NET_WORKAREA on the root window, announced in _NET_SUPPORTED
+    // with a _NET_SUPPORTING_WM_CHECK window); zero takes the properties away again.
+    void reserve_top_strip(int height) const;
+
   private:
     ChildProcess m_process;
     std::string m_display;

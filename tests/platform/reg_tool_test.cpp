@@ -211,6 +211,29 @@ TEST_F(RegToolTest, AnUnprivilegedUserReadsButCannotWriteAMachineKey) {
     EXPECT_NE(hidden.err.find("Permission denied (os error 13)"), std::string::npos);
 }
 
+// A user who may write a key's folder plants a FIFO as its record: readers are refused at once
+// instead of waiting for a writer, and the parent's listing still names the key.
+TEST_F(RegToolTest, AFifoPlantedAsTheRecordHoldsNoReader) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to plant the FIFO as another user";
+    expect_success(reg({"add", "HKLM\\SOFTWARE\\Shared", "/v", "DisplayVersion", "/d", "1.0"}));
+    const fs::path folder = root() / "registry/HKLM/SOFTWARE/SHARED";
+    ASSERT_EQ(::chown(folder.c_str(), testing::kNobody, testing::kNobody), 0);
+    ASSERT_EQ(testing::run_unprivileged(
+                  "sh", {"-c", "cd \"$0\" && rm .values && mkfifo .values", folder.string()})
+                  .exit_code,
+              0);
+    ASSERT_TRUE(fs::is_fifo(folder / ".values"));
+
+    const Finished query = reg({"query", "HKLM\\SOFTWARE\\Shared"});
+    EXPECT_EQ(query.exit_code, 1);
+    EXPECT_NE(query.err.find("Invalid argument (os error 22)"), std::string::npos) << query.err;
+    const Finished listing = reg({"query", "HKLM\\SOFTWARE"});
+    expect_success(listing);
+    EXPECT_NE(listing.out.find("HKEY_LOCAL_MACHINE\\SOFTWARE\\SHARED\n"), std::string::npos)
+        << listing.out;
+}
+
 // A writer killed halfway (here by the file-size limit) leaves the old values readable.
 TEST_F(RegToolTest, AWriteCutShortLeavesTheOldValues) {
     expect_success(reg({"add", "HKCU\\Crash", "/v", "Kept", "/d", "old"}));

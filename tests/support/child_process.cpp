@@ -60,8 +60,15 @@ int input_file(const std::string& input) {
     ::prctl(PR_SET_PDEATHSIG, options.end_signal);
     if (::getppid() != parent)
         ::_exit(127);
-    if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
-        ::dup2(err, STDERR_FILENO) < 0) {
+    const bool out_closed =
+        options.closed == ClosedStreams::Output || options.closed == ClosedStreams::Both;
+    const bool err_closed =
+        options.closed == ClosedStreams::Error || options.closed == ClosedStreams::Both;
+    const auto place = [](int fd, bool closed, int stream) {
+        return closed ? ::close(stream) == 0 : ::dup2(fd, stream) >= 0;
+    };
+    if (::dup2(input, STDIN_FILENO) < 0 || !place(out, out_closed, STDOUT_FILENO) ||
+        !place(err, err_closed, STDERR_FILENO)) {
         ::_exit(127);
     }
     if (options.file_size_limit) {

@@ -21,6 +21,9 @@ namespace velqa::testing {
 // The unprivileged account the tests drop to (nobody on Debian).
 inline constexpr unsigned kNobody = 65534;
 
+// Standard streams a child may be started without, as a launcher may start it (`>&-`, `2>&-`).
+enum class ClosedStreams { None, Output, Error, Both };
+
 struct ChildOptions {
     // Replaces the inherited environment's variables of these names; an empty value removes one.
     std::map<std::string, std::string> environment{};
@@ -32,6 +35,8 @@ struct ChildOptions {
     // Sent to a child still running when its owner goes away or its test process dies; a server
     // that cleans up after itself is given SIGTERM.
     int end_signal = SIGKILL;
+    // Closed in the child; a closed stream reads as empty here.
+    ClosedStreams closed = ClosedStreams::None;
 };
 
 struct Finished {

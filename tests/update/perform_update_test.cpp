@@ -269,7 +269,8 @@ TEST_F(PerformUpdate, EachRoadWritesItsLinesAndEndsWhereItShould) {
                             failed("Failed writing file", "No space left on device (os error 28)"),
                             downloaded(s)});
          },
-         " is no readable ZIP archive: ", Reached::Stop, OnDisk::Untouched},
+         // The saved "package" is a device, which is never opened for reading.
+         "failed to open the package ", Reached::Stop, OnDisk::Untouched},
         {"an error page in place of the package", [](Sample& s) { fs::remove(s.package_file); },
          [](const Sample& s) {
              return joined({values(s), temporary(s), fetched(s), downloaded(s)});

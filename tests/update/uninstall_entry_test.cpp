@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -297,6 +298,8 @@ struct ShortcutCase {
     const char* name;
     std::optional<std::vector<std::byte>> shortcut;  // empty: no shortcut file
     std::string failure;
+    // Puts something else than a file of bytes in the shortcut's place.
+    std::function<void(const fs::path&)> plant = {};
 };
 
 std::vector<std::byte> link_with(std::uint32_t flags, std::optional<std::string> arguments) {
@@ -331,12 +334,29 @@ TEST_F(UninstallEntryTest, EndsTheTaskBeforeAnyLineForAnUnusableShortcut) {
          "Failed taking the launcher GUID from the uninstall shortcut " + path +
              ": its arguments \"/x\u00e9\" hold none, since their fourth byte lies inside a "
              "character"},
+        // Neither may block the task or fill the memory: both are refused when opened.
+        {"a fifo", std::nullopt,
+         "Failed opening the uninstall shortcut " + path + ": " +
+             platform::OsError::from_code(EINVAL).text(),
+         [](const fs::path& shortcut) { ASSERT_EQ(::mkfifo(shortcut.c_str(), 0644), 0); }},
+        {"a link to endless zeros", std::nullopt,
+         "Failed opening the uninstall shortcut " + path + ": " +
+             platform::OsError::from_code(EINVAL).text(),
+         [](const fs::path& shortcut) { fs::create_symlink("/dev/zero", shortcut); }},
+        {"larger than any shortcut", std::nullopt,
+         "Failed reading the uninstall shortcut " + path + ": the shell link is larger than 16 MiB",
+         [](const fs::path& shortcut) {
+             std::ofstream(shortcut).put('L');
+             fs::resize_file(shortcut, shelllink::kMaxShellLinkSize + 1);
+         }},
     };
     for (const ShortcutCase& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(m_install / "Uninstall Velqa Launcher.lnk");
         if (c.shortcut)
             write_shortcut(*c.shortcut);
+        if (c.plant)
+            c.plant(m_install / "Uninstall Velqa Launcher.lnk");
         const Finished run = run_step("2.0.0");
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.out, "");
