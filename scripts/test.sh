@@ -29,6 +29,7 @@ bash scripts/fuzz.sh shelllink 30
 bash scripts/fuzz.sh url 20
 bash scripts/fuzz.sh command_line 20
 bash scripts/fuzz.sh asset_path 20
+bash scripts/fuzz.sh http_response 30
 
 # The Windows side: the mingw libraries (built once per machine), the cross build, its tests.
 VELQA_JOBS=$jobs bash scripts/test-windows.sh
