@@ -108,7 +108,7 @@ unsigned Response::status() const {
 
 asio::awaitable<Expected<BodyBuffer, HttpError>> Response::read_body(Response response) {
     Exchange& exchange = *response.m_exchange;
-    error_code error = out_of_memory();  // unless the read comes to an end
+    error_code error = out_of_memory();  // what a failed allocation leaves
     try {
         error = co_await std::visit(
             [&](auto& stream) { return read_until(stream, exchange.reader, ReadGoal::End); },
@@ -116,6 +116,7 @@ asio::awaitable<Expected<BodyBuffer, HttpError>> Response::read_body(Response re
         if (!error)
             co_return exchange.reader.release_body();
     } catch (const std::bad_alloc&) {
+        // Answered below: a handler may not await.
     }
     co_return unexpected(HttpError(HttpStage::Body, response.m_url.href(), error.message()));
 }
@@ -206,6 +207,7 @@ asio::awaitable<Expected<Response, HttpError>> Client::get(std::string address) 
             current = std::move(*next);
         }
     } catch (const std::bad_alloc&) {
+        // Answered below: every other way out of the block returns.
     }
     co_return unexpected(HttpError(stage, std::move(shown_address), out_of_memory().message()));
 }

@@ -55,12 +55,12 @@ error_code check_chunk_header(std::string_view bytes, Framing framing,
     }
     if (!is_last_chunk(bytes.substr(0, line_end)))
         return {};
+    // The trailer section ends with a blank line; of a partial one, what has come counts.
     const std::string_view trailer = bytes.substr(line_end + kLineEnd.size());
-    std::size_t trailer_size = trailer.size();  // a partial section, so far
-    if (framing == Framing::Whole && !trailer.starts_with(kLineEnd)) {
-        trailer_size = trailer.find("\r\n\r\n") + 4;
-    } else if (framing == Framing::Whole) {
-        trailer_size = kLineEnd.size();
+    std::size_t trailer_size = trailer.size();
+    if (framing == Framing::Whole) {
+        trailer_size =
+            trailer.starts_with(kLineEnd) ? kLineEnd.size() : trailer.find("\r\n\r\n") + 4;
     }
     return trailer_size > limits.trailer ? ResponseError::TrailerTooLarge : error_code();
 }
