@@ -31,7 +31,7 @@ case "$target" in
         ;;
     shelllink)
         # Shortcuts written by Windows programs, the damaged ones included.
-        find "$top/../shared/testdata/lnk" -name '*.lnk' -size -64k -exec cp {} "$seeds" \;
+        find "$top/tests/shelllink/samples" -name '*.lnk' -size -64k -exec cp {} "$seeds" \;
         ;;
     # The texts of their test tables, and each table row's texts joined by NUL bytes.
     url)

@@ -7,9 +7,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 bash scripts/install-deps.sh
-# The committed page must be what its sources build.
+# The committed page and icons must be what their sources build, and every C++ file formatted.
 bash scripts/check-page.sh
 bash scripts/check-icons.sh
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 cmake --preset asan -G Ninja -DVELQA_WERROR=ON

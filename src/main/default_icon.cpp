@@ -9,7 +9,7 @@ namespace {
 constexpr unsigned size = 32;
 
 // 32 × 32 pixels of straight RGBA, top row first, rendered from icons/source.svg.
-constexpr std::array<std::uint8_t, size * size * 4> icon_pixels = {
+constexpr std::array<std::uint8_t, size* size* 4> icon_pixels = {
 #include "main/default_window_icon_data.inc"
 };
 

@@ -3,7 +3,7 @@
 #include "main/command_line_match.h"
 #include "main/matches_debug_form.h"
 #include "platform/console.h"
-#include "text/quoted.h"
+#include "text/failure_line.h"
 
 namespace velqa::app {
 

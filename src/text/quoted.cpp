@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "text/utf16.h"
 #include "text/utf8.h"
 
 namespace velqa::text {
@@ -89,9 +90,6 @@ void for_each_utf16(std::basic_string_view<Unit> units, Visit visit) {
     }
 }
 
-using NativeChar = std::filesystem::path::value_type;
-constexpr bool kNativeIsUtf16 = !std::is_same_v<NativeChar, char>;
-
 }  // namespace
 
 bool is_printable(char32_t cp) {
@@ -160,33 +158,10 @@ std::string quoted_path_of(const Native& native) {
 template <typename Native>
 std::string plain_of(const Native& native) {
     if constexpr (!std::is_same_v<typename Native::value_type, char>) {
-        std::string out;
-        for_each_utf16(std::basic_string_view<typename Native::value_type>(native),
-                       [&](char32_t cp, bool lone) { append_utf8(out, lone ? 0xFFFD : cp); });
-        return out;
+        return utf16_to_utf8_lossy(
+            std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size()));
     } else {
         return to_utf8_lossy(native);
-    }
-}
-
-template <typename Native>
-bool text_of(const Native& native, std::string& text) {
-    if constexpr (!std::is_same_v<typename Native::value_type, char>) {
-        bool valid = true;
-        std::string out;
-        for_each_utf16(std::basic_string_view<typename Native::value_type>(native),
-                       [&](char32_t cp, bool lone) {
-                           valid = valid && !lone;
-                           append_utf8(out, cp);
-                       });
-        if (valid)
-            text = std::move(out);
-        return valid;
-    } else {
-        if (!is_valid_utf8(native))
-            return false;
-        text = native;
-        return true;
     }
 }
 
@@ -198,34 +173,6 @@ std::string quoted_path_form(const std::filesystem::path& path) {
 
 std::string plain_form(const std::filesystem::path& path) {
     return plain_of(path.native());
-}
-
-bool path_to_text(const std::filesystem::path& path, std::string& text) {
-    return text_of(path.native(), text);
-}
-
-std::filesystem::path path_from_text(std::string_view text) {
-    return std::filesystem::path(
-        std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-
-std::string join_path(std::string_view directory, std::string_view name) {
-    const bool ends_in_separator =
-        !directory.empty() &&
-        (directory.back() == '/' || (kNativeIsUtf16 && directory.back() == '\\'));
-    std::string out(directory);
-    if (!directory.empty() && !ends_in_separator) {
-        out.push_back(static_cast<char>(std::filesystem::path::preferred_separator));
-    }
-    out.append(name);
-    return out;
-}
-
-std::string failure_line(std::string_view description, std::string_view error_text) {
-    std::string line;
-    line.reserve(description.size() + error_text.size() + 8);
-    line.append(description).append("! \n -> ").append(error_text).push_back('\n');
-    return line;
 }
 
 }  // namespace velqa::text

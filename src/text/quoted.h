@@ -20,20 +20,6 @@ std::string quoted_path_form(const std::filesystem::path& path);
 
 std::string plain_form(const std::filesystem::path& path);
 
-// The text of a path when it is valid Unicode, as UTF-8; false otherwise.
-bool path_to_text(const std::filesystem::path& path, std::string& text);
-
-// The path that a UTF-8 text names. Use it rather than path(std::string), which reads the text in
-// the system's ANSI code page on Windows.
-std::filesystem::path path_from_text(std::string_view text);
-
-// Joins a directory text and a name with the host's separator, adding none when the directory
-// is empty or already ends in a separator.
-std::string join_path(std::string_view directory, std::string_view name);
-
-// "<description>! \n -> <error text>\n": the line a step prints for a failure it passes over.
-std::string failure_line(std::string_view description, std::string_view error_text);
-
 // Character properties behind the quoted form (exposed for tests).
 bool is_printable(char32_t code_point);
 bool is_grapheme_extend(char32_t code_point);

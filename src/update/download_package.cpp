@@ -5,6 +5,9 @@
 #include "http/client.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "text/failure_line.h"
+#include "text/join_path.h"
+#include "text/path_text.h"
 #include "text/quoted.h"
 #include "update/package_file_name.h"
 

@@ -1,7 +1,5 @@
 #include "update/temporary_directory.h"
 
-#include "text/quoted.h"
-
 namespace velqa::update {
 
 std::filesystem::path temporary_directory_path(

@@ -1,6 +1,9 @@
 #include "update/uninstall_entry.h"
 
 #include "platform/console.h"
+#include "text/failure_line.h"
+#include "text/join_path.h"
+#include "text/path_text.h"
 #include "text/quoted.h"
 #include "update/launcher_guid.h"
 #include "update/registry_text.h"

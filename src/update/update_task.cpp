@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "text/quoted.h"
+#include "text/failure_line.h"
 #include "update/perform_update.h"
 #include "update/web_view_cleaning.h"
 

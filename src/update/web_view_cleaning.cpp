@@ -6,6 +6,8 @@
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/folders.h"
+#include "text/failure_line.h"
+#include "text/path_text.h"
 #include "text/quoted.h"
 
 namespace velqa::update {

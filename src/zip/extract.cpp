@@ -2,7 +2,7 @@
 // header, method, name) before anything of it is written, its data then streamed into its file.
 #include <string>
 
-#include "text/quoted.h"
+#include "text/path_text.h"
 #include "zip/archive.h"
 #include "zip/entry_name.h"
 #include "zip/entry_reader.h"

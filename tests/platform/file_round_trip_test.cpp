@@ -7,7 +7,7 @@
 #include "platform/file.h"
 #include "platform/file_handle_check.h"
 #include "support/scratch_folder.h"
-#include "text/quoted.h"
+#include "text/path_text.h"
 
 namespace velqa::platform {
 namespace {

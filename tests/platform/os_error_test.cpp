@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/quoted.h"
+#include "text/failure_line.h"
 
 namespace velqa::platform {
 namespace {

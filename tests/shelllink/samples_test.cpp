@@ -11,6 +11,9 @@
 namespace velqa::shelllink {
 namespace {
 
+// Copied into the repository with their origins' licences (samples/README.md).
+constexpr const char* kSamplesFolder = VELQA_SOURCE_DIR "/tests/shelllink/samples/";
+
 struct SampleCase {
     const char* file;
     std::optional<ShellLinkErrorKind> failure;
@@ -71,8 +74,7 @@ const SampleCase kSamples[] = {
 TEST(ShellLinkSamples, ReadsEachAsTheFormatHasIt) {
     for (const SampleCase& sample : kSamples) {
         SCOPED_TRACE(sample.file);
-        auto file =
-            platform::File::open_for_reading(std::string(VELQA_TESTDATA_DIR "/lnk/") + sample.file);
+        auto file = platform::File::open_for_reading(std::string(kSamplesFolder) + sample.file);
         ASSERT_TRUE(file) << file.error().text();
         const auto link = read_shell_link(*file);
         if (sample.failure) {
@@ -87,8 +89,8 @@ TEST(ShellLinkSamples, ReadsEachAsTheFormatHasIt) {
 }
 
 TEST(ShellLinkSamples, ReadsTheExampleOfTheFormatsDescription) {
-    auto file =
-        platform::File::open_for_reading(VELQA_TESTDATA_DIR "/lnk/lnkparse3/microsoft_example.lnk");
+    auto file = platform::File::open_for_reading(std::string(kSamplesFolder) +
+                                                 "lnkparse3/microsoft_example.lnk");
     ASSERT_TRUE(file) << file.error().text();
     const auto link = read_shell_link(*file);
     ASSERT_TRUE(link) << link.error().text();

@@ -1,6 +1,8 @@
 // The path forms of the host: lone UTF-16 surrogates and backslashes on Windows.
 #include <gtest/gtest.h>
 
+#include "text/join_path.h"
+#include "text/path_text.h"
 #include "text/quoted.h"
 
 namespace velqa::text {

@@ -1,4 +1,6 @@
 #include "text/quoted.h"
+#include "text/failure_line.h"
+#include "text/path_text.h"
 
 #include <gtest/gtest.h>
 

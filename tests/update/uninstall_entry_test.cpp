@@ -20,6 +20,7 @@
 #include "platform/platform_test_support.h"
 #include "platform/registry.h"
 #include "shelllink/link_builder.h"
+#include "text/failure_line.h"
 #include "text/quoted.h"
 #include "text/utf16.h"
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "text/quoted.h"
+#include "text/failure_line.h"
 
 namespace velqa::platform {
 namespace {

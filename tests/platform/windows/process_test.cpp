@@ -10,7 +10,7 @@
 #include "platform/command_line.h"
 #include "platform/windows/find_handle.h"
 #include "platform/windows/program_lookup.h"
-#include "text/quoted.h"
+#include "text/path_text.h"
 #include "text/utf16.h"
 #include "windows_test_support.h"
 
