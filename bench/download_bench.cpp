@@ -32,10 +32,14 @@ double ours(const std::string& address, const std::string& folder) {
     boost::asio::co_spawn(
         io,
         [&]() -> boost::asio::awaitable<void> {
-            auto result = co_await velqa::update::download_package(address, folder);
-            ok = result.has_value();
-            if (!ok)
-                std::fprintf(stderr, "%s\n", result.error().text().c_str());
+            auto result = co_await velqa::update::download_package(address, folder,
+                                                                   velqa::update::console_lines());
+            ok = result.has_value() && result->written.has_value();
+            if (!ok) {
+                std::fprintf(stderr, "%s\n",
+                             result ? result->written.error().text().c_str()
+                                    : result.error().text().c_str());
+            }
         },
         boost::asio::detached);
     io.run();

@@ -1,5 +1,5 @@
 # The libraries of the Windows cross build: zlib from Debian's mingw package, Boost header-only
-# (JSON and URL compiled from their src.hpp here), and the rest from the prefix that
+# (JSON compiled from its src.hpp here), and the rest from the prefix that
 # scripts/build-mingw-deps.sh fills. Every library is linked statically.
 
 # Windows 10 API level; no min/max macros from <windows.h>.
@@ -19,9 +19,6 @@ set_target_properties(Boost::headers PROPERTIES
 add_library(velqa_boost_json STATIC ${CMAKE_CURRENT_LIST_DIR}/mingw/boost_json.cpp)
 target_link_libraries(velqa_boost_json PUBLIC Boost::headers)
 add_library(Boost::json ALIAS velqa_boost_json)
-add_library(velqa_boost_url STATIC ${CMAKE_CURRENT_LIST_DIR}/mingw/boost_url.cpp)
-target_link_libraries(velqa_boost_url PUBLIC Boost::headers)
-add_library(Boost::url ALIAS velqa_boost_url)
 
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git python3
-    libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
+    libboost1.81-dev libboost-json1.81-dev
     libssl-dev openssl zlib1g-dev libbz2-dev libzstd-dev libbrotli-dev libutf8proc-dev libidn2-dev
     libgtest-dev googletest
     libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth x11-utils xdotool

@@ -1,11 +1,10 @@
 #include "main/application_config.h"
 
-#include <boost/url/parse.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "main/default_icon.h"
+#include "url/url.h"
 
 namespace velqa::app {
 namespace {
@@ -74,8 +73,8 @@ shell::CliConfig command_line_schema() {
 }
 
 shell::BuildConfig build_settings() {
-    auto address = boost::urls::parse_absolute_uri("http://localhost:1420");
-    return {.dev_path = parsed(address ? std::optional(boost::urls::url(*address)) : std::nullopt,
+    auto address = url::parse_url("http://localhost:1420");
+    return {.dev_path = parsed(address ? std::optional(std::move(*address)) : std::nullopt,
                                "development address"),
             .dist_dir = "../dist",
             .with_global_page_library = false};

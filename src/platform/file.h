@@ -33,7 +33,9 @@ class File {
   public:
     File() = default;
 
-    // Opens an existing file for reading; other programs may read, write and delete it meanwhile.
+    // Opens an existing regular file for reading; other programs may read, write and delete it
+    // meanwhile. Anything else is refused at once, without waiting on it: a folder (EISDIR on
+    // POSIX, access denied on Windows) and, on POSIX, a FIFO, a socket or a device (EINVAL).
     static Expected<File, OsError> open_for_reading(const std::filesystem::path& path);
     // Creates the file, or cuts an existing one to zero length, with write access only.
     static Expected<File, OsError> create_for_writing(const std::filesystem::path& path,

@@ -1,32 +1,43 @@
 #include "runtime/runtime.h"
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/thread_pool.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <thread>
 
 #include "platform/console.h"
+#include "runtime/worker_pool.h"
 
 namespace velqa::runtime {
 namespace {
 
-boost::asio::thread_pool& pool() {
+const Expected<WorkerPool*, platform::OsError>& pool() {
     // Never destroyed: the process ends while tasks may still be running on it.
-    static auto* const instance =
-        new boost::asio::thread_pool(std::max(1u, std::thread::hardware_concurrency()));
-    return *instance;
+    static const auto instance = []() -> Expected<WorkerPool*, platform::OsError> {
+        auto started = WorkerPool::start(std::max(1u, std::thread::hardware_concurrency()));
+        if (!started)
+            return unexpected(started.error());
+        return started->release();
+    }();
+    return instance;
 }
 
 }  // namespace
 
-boost::asio::any_io_executor executor() {
-    return pool().get_executor();
+Expected<boost::asio::any_io_executor, platform::OsError> executor() {
+    const auto& made = pool();
+    if (!made)
+        return unexpected(made.error());
+    return (*made)->executor();
 }
 
-void spawn_detached(boost::asio::awaitable<void> task) {
-    boost::asio::co_spawn(executor(), std::move(task), [](std::exception_ptr failure) {
+Expected<void, platform::OsError> spawn_detached(boost::asio::awaitable<void> task) {
+    auto runtime = executor();
+    if (!runtime)
+        return unexpected(runtime.error());
+    boost::asio::co_spawn(*runtime, std::move(task), [](std::exception_ptr failure) {
         if (!failure)
             return;
         try {
@@ -37,6 +48,7 @@ void spawn_detached(boost::asio::awaitable<void> task) {
             platform::write_stderr("task ended by an unknown failure\n");
         }
     });
+    return {};
 }
 
 }  // namespace velqa::runtime

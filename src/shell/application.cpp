@@ -2,7 +2,9 @@
 
 namespace velqa::shell {
 
-ApplicationBuilder::ApplicationBuilder() : m_hook([](Application&) { return SetupResult(); }) {}
+ApplicationBuilder::ApplicationBuilder()
+    : m_hook([](Application&) { return SetupResult(); }),
+      m_close_gate([](CloseAction close) { close(); }) {}
 
 ApplicationBuilder& ApplicationBuilder::setup(SetupHook hook) {
     m_hook = std::move(hook);
@@ -11,6 +13,11 @@ ApplicationBuilder& ApplicationBuilder::setup(SetupHook hook) {
 
 ApplicationBuilder& ApplicationBuilder::command_line(std::vector<std::string> arguments) {
     m_command_line = std::move(arguments);
+    return *this;
+}
+
+ApplicationBuilder& ApplicationBuilder::close_gate(CloseGate gate) {
+    m_close_gate = std::move(gate);
     return *this;
 }
 

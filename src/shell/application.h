@@ -9,6 +9,7 @@
 
 #include "base/expected.h"
 #include "shell/application_config.h"
+#include "shell/close_gate.h"
 
 namespace velqa::shell {
 
@@ -33,18 +34,22 @@ using SetupHook = std::function<SetupResult(Application&)>;
 
 class ApplicationBuilder {
   public:
-    // Defaults: a hook that does nothing and reports success, an empty command line.
+    // Defaults: a hook that does nothing and reports success, an empty command line, a close
+    // gate that lets the window close at once.
     ApplicationBuilder();
 
     ApplicationBuilder& setup(SetupHook hook);
     ApplicationBuilder& command_line(std::vector<std::string> arguments);
+    ApplicationBuilder& close_gate(CloseGate gate);
 
     SetupHook& hook() { return m_hook; }
     std::vector<std::string>& arguments() { return m_command_line; }
+    CloseGate& gate() { return m_close_gate; }
 
   private:
     SetupHook m_hook;
     std::vector<std::string> m_command_line;
+    CloseGate m_close_gate;
 };
 
 }  // namespace velqa::shell

@@ -3,8 +3,6 @@
 // constants before the shell starts and only read afterwards.
 #pragma once
 
-#include <boost/url/url.hpp>
-
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "shell/semantic_version.h"
+#include "url/url.h"
 
 namespace velqa::shell {
 
@@ -88,8 +87,8 @@ struct BundleConfig {
 };
 
 struct BuildConfig {
-    boost::urls::url dev_path;  // absolute, used by development builds only
-    std::string dist_dir;       // the built page, taken into the asset store at build time
+    url::Url dev_path;     // used by development builds only
+    std::string dist_dir;  // the built page, taken into the asset store at build time
     bool with_global_page_library = false;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "runtime/runtime.h"
 #include "shell/gtk/close_guard.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/web_view.h"
@@ -33,6 +34,12 @@ bool on_main_thread() {
 ShellError run(ApplicationBuilder builder, ApplicationConfig config, AssetServer assets) {
     if (!on_main_thread())
         return {ShellErrorKind::EventLoop, "not on the main thread"};
+    // Made before anything else, so that a runtime that cannot be made leaves nothing started:
+    // no window, no web view, no line of the start-up hook.
+    if (auto runtime = runtime::executor(); !runtime) {
+        return {ShellErrorKind::Runtime,
+                "cannot start the runtime's worker threads: " + runtime.error().text()};
+    }
     if (!gtk_init_check(nullptr, nullptr))
         return {ShellErrorKind::EventLoop, "cannot open display"};
     if (config.windows.empty())
@@ -53,7 +60,7 @@ ShellError run(ApplicationBuilder builder, ApplicationConfig config, AssetServer
         return {ShellErrorKind::WebView, "the web view cannot be created"};
     }
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    gtk::end_loop_on_close(window);
+    gtk::end_loop_on_close(window, std::move(builder.gate()));
     gtk::show_main_window(window, window_config);
 
     Application application(config, std::move(builder.arguments()));

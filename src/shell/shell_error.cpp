@@ -9,6 +9,8 @@ const char* kind_name(ShellErrorKind kind) {
     switch (kind) {
         case ShellErrorKind::EventLoop:
             return "EventLoop";
+        case ShellErrorKind::Runtime:
+            return "Runtime";
         case ShellErrorKind::DataFolder:
             return "DataFolder";
         case ShellErrorKind::WebView:

@@ -68,7 +68,12 @@ struct ShellLink {
 
 Expected<ShellLink, ShellLinkError> parse_shell_link(std::span<const std::byte> bytes);
 
-// Reads the file from its current position to its end in one go, then parses what it read.
+// A shortcut is a few kilobytes: a file larger than this is refused before it is read whole.
+inline constexpr std::size_t kMaxShellLinkSize = 16 * 1024 * 1024;
+
+// Reads the file from its current position to its end in one go, then parses what it read. A
+// file of more than kMaxShellLinkSize bytes, or one that grows past that while it is read, fails
+// with TooLarge.
 Expected<ShellLink, ShellLinkError> read_shell_link(platform::File& file);
 
 }  // namespace velqa::shelllink

@@ -8,6 +8,7 @@ namespace velqa::shelllink {
 
 enum class ShellLinkErrorKind {
     Read,               // the file could not be read to its end
+    TooLarge,           // larger than any shortcut (kMaxShellLinkSize)
     TooShort,           // shorter than the header
     Truncated,          // ends inside a structure the header announces
     UndecodableText,    // a string field that is neither valid UTF-16LE nor valid UTF-8

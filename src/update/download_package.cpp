@@ -3,9 +3,7 @@
 #include <optional>
 
 #include "http/client.h"
-#include "platform/console.h"
 #include "platform/file.h"
-#include "text/failure_line.h"
 #include "text/join_path.h"
 #include "text/path_text.h"
 #include "text/quoted.h"
@@ -13,8 +11,8 @@
 
 namespace velqa::update {
 
-boost::asio::awaitable<Expected<std::string, UpdaterError>> download_package(
-    std::string address, std::string temporary_directory) {
+boost::asio::awaitable<Expected<DownloadedPackage, UpdaterError>> download_package(
+    std::string address, std::string temporary_directory, LineSink& lines) {
     std::optional<http::Response> response;
     {
         // The client lives until the final answer's head is in.
@@ -28,10 +26,10 @@ boost::asio::awaitable<Expected<std::string, UpdaterError>> download_package(
     }
 
     const std::string name = package_file_name(response->final_url());
-    platform::write_stdout("Download file: '" + name + "'\n");
+    lines.write("Download file: '" + name + "'\n");
     const std::string path = text::join_path(temporary_directory, name);
-    platform::write_stdout("Download location: '" +
-                           text::quoted_path_form(text::path_from_text(path)) + "'\n");
+    lines.write("Download location: '" + text::quoted_path_form(text::path_from_text(path)) +
+                "'\n");
 
     // Created before the body is read: when it cannot be, the body is never fetched.
     auto file = platform::File::create_for_writing(text::path_from_text(path));
@@ -43,10 +41,7 @@ boost::asio::awaitable<Expected<std::string, UpdaterError>> download_package(
     if (!body)
         co_return unexpected(UpdaterError(std::move(body).error()));
 
-    if (auto written = file->write_all(body->view()); !written) {
-        platform::write_stdout(text::failure_line("Failed writing file", written.error().text()));
-    }
-    co_return path;
+    co_return DownloadedPackage{path, file->write_all(body->view())};
 }
 
 }  // namespace velqa::update

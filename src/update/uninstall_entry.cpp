@@ -1,7 +1,5 @@
 #include "update/uninstall_entry.h"
 
-#include "platform/console.h"
-#include "text/failure_line.h"
 #include "text/join_path.h"
 #include "text/path_text.h"
 #include "text/quoted.h"
@@ -31,7 +29,7 @@ std::string uninstall_key_path(std::string_view guid) {
     return std::string(kUninstallKeyPrefix).append(guid);
 }
 
-TaskResult<LauncherGuid> read_launcher_guid(std::string_view local_path) {
+TaskResult<LauncherGuid> read_launcher_guid(std::string_view local_path, LineSink& lines) {
     const std::string path = text::join_path(local_path, kUninstallShortcutName);
     auto file = platform::File::open_for_reading(text::path_from_text(path));
     if (!file)
@@ -52,18 +50,18 @@ TaskResult<LauncherGuid> read_launcher_guid(std::string_view local_path) {
             "its arguments " + text::quoted_form(*shortcut->arguments) + " hold none, since " +
                 std::string(guid_cut_error_text(guid.error()))));
     }
-    platform::write_stdout("launcher GUID: " + text::quoted_form(*guid) + "\n");
+    lines.write("launcher GUID: " + text::quoted_form(*guid) + "\n");
     return LauncherGuid{std::move(file).value(), std::move(shortcut), *guid};
 }
 
 TaskResult<UninstallEntry> update_uninstall_entry(std::string_view local_path,
-                                                  std::string_view new_version) {
-    auto launcher_guid = read_launcher_guid(local_path);
+                                                  std::string_view new_version, LineSink& lines) {
+    auto launcher_guid = read_launcher_guid(local_path, lines);
     if (!launcher_guid)
         return unexpected(std::move(launcher_guid).error());
 
     const std::string key_path = uninstall_key_path(launcher_guid->guid);
-    platform::write_stdout("registry path: " + key_path + "\n");
+    lines.write("registry path: " + key_path + "\n");
 
     auto key_for_reading =
         platform::open_key_for_reading(platform::RegistryRoot::LocalMachine, key_path);
@@ -76,26 +74,20 @@ TaskResult<UninstallEntry> update_uninstall_entry(std::string_view local_path,
         return unexpected(
             entry_failure("reading DisplayVersion of", key_path, "", old_version.error()));
     }
-    platform::write_stdout("old_version: " + *old_version + "\n");
+    lines.write("old_version: " + *old_version + "\n");
 
     auto created =
         platform::create_key_with_full_access(platform::RegistryRoot::LocalMachine, key_path);
     if (!created) {
         return unexpected(entry_failure("opening", key_path, " with full access", created.error()));
     }
-    platform::write_stdout(created->disposition == platform::KeyDisposition::CreatedNew
-                               ? "A new key has been created\n"
-                               : "An existing key has been opened\n");
+    lines.write(created->disposition == platform::KeyDisposition::CreatedNew
+                    ? "A new key has been created\n"
+                    : "An existing key has been opened\n");
 
-    if (const auto written = write_text_value(created->key, kDisplayVersionName, new_version)) {
-        platform::write_stdout(
-            "Updated registry successfully! New Version: " + std::string(new_version) + "\n");
-    } else {
-        platform::write_stdout(
-            text::failure_line("Failed updating registry entry", written.error().text()));
-    }
+    auto written = write_text_value(created->key, kDisplayVersionName, new_version);
     return UninstallEntry{std::move(launcher_guid).value(), std::move(key_for_reading).value(),
-                          std::move(created->key)};
+                          std::move(created->key), std::move(written)};
 }
 
 }  // namespace velqa::update

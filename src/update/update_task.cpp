@@ -31,16 +31,15 @@ void end_task(const TaskFailure& failure) {
     platform::write_stderr("Update task ended: " + failure.message() + "\n");
 }
 
-TaskResult<void> clean_web_view_folders() {
+TaskResult<void> clean_web_view_folders(LineSink& lines) {
     for (const std::string_view identifier : kWebViewIdentifiers) {
-        auto cleaned = remove_web_view_directory(identifier);
+        auto cleaned = remove_web_view_directory(identifier, lines);
         if (!cleaned)
             return unexpected(std::move(cleaned).error());
         if (*cleaned) {
-            platform::write_stdout("Removed AppData directory successfully!\n");
+            lines.write("Removed AppData directory successfully!\n");
         } else {
-            platform::write_stdout(
-                text::failure_line("Failed removing AppData dir", cleaned->error().text()));
+            lines.write(text::failure_line("Failed removing AppData dir", cleaned->error().text()));
         }
     }
     return {};
@@ -66,8 +65,8 @@ TaskResult<std::array<std::string, 4>> read_argument_values(const OptionMap& opt
 
 }  // namespace
 
-boost::asio::awaitable<void> update_task(OptionMap options) {
-    if (auto cleaned = clean_web_view_folders(); !cleaned) {
+boost::asio::awaitable<void> update_task(OptionMap options, UpdateSystem& system, LineSink& lines) {
+    if (auto cleaned = clean_web_view_folders(lines); !cleaned) {
         end_task(cleaned.error());
         co_return;
     }
@@ -77,9 +76,11 @@ boost::asio::awaitable<void> update_task(OptionMap options) {
         co_return;
     }
     auto& [local_path, download_path, new_version, launcher_pid] = *values;
-    const TaskFailure failure =
-        co_await perform_update(local_path, download_path, new_version, launcher_pid);
-    end_task(failure);
+    if (auto updated = co_await perform_update(local_path, download_path, new_version, launcher_pid,
+                                               system, lines);
+        !updated) {
+        end_task(updated.error());
+    }
 }
 
 }  // namespace velqa::update

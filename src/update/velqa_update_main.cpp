@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/program_arguments.h"
+#include "platform/standard_streams.h"
 #include "runtime/runtime.h"
 #include "update/option_map.h"
 #include "update/update_task.h"
@@ -22,6 +23,7 @@ constexpr const char* kArgumentNames[] = {"local-path", "download-path", "new-ve
 }  // namespace
 
 int main(int argc, char** argv) {
+    velqa::platform::fill_closed_standard_streams();
     using velqa::platform::write_stderr;
     const auto arguments = velqa::platform::program_arguments(argc, argv);
     if (arguments.size() != 4) {
@@ -39,9 +41,17 @@ int main(int argc, char** argv) {
         options[kArgumentNames[i]] = {boost::json::string(*arguments[i]), 1};
     }
 
-    auto done = boost::asio::co_spawn(velqa::runtime::executor(),
-                                      velqa::update::update_task(std::move(options)),
-                                      boost::asio::use_future);
+    auto runtime = velqa::runtime::executor();
+    if (!runtime) {
+        write_stderr("velqa-update: cannot start the runtime's worker threads: " +
+                     runtime.error().text() + "\n");
+        return 1;
+    }
+    auto done = boost::asio::co_spawn(
+        *runtime,
+        velqa::update::update_task(std::move(options), velqa::update::system_services(),
+                                   velqa::update::console_lines()),
+        boost::asio::use_future);
     try {
         done.get();
     } catch (const std::exception& error) {

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/folders.h"
 #include "text/failure_line.h"
@@ -14,7 +13,6 @@ namespace velqa::update {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::write_stdout;
 
 constexpr std::string_view kDataFolderName = "EBWebView";
 constexpr std::string_view kProfileFolderName = "Default";
@@ -36,28 +34,30 @@ struct WalkRule {
     enum class Keep { WalkProfile, LeaveInPlace } action;
 };
 
-void remove_folder_tree(const fs::path& folder) {
-    write_stdout("Remove dir: " + text::quoted_path_form(folder) + "\n");
+// A tree that cannot be removed is passed over: the walk goes on with the next entry.
+void remove_folder_tree(const fs::path& folder, LineSink& lines) {
+    lines.write("Remove dir: " + text::quoted_path_form(folder) + "\n");
     if (auto removed = platform::remove_tree(folder); removed) {
-        write_stdout("Removed directory successfully!\n");
+        lines.write("Removed directory successfully!\n");
     } else {
-        write_stdout(text::failure_line("Failed removing dir", removed.error().text()));
+        lines.write(text::failure_line("Failed removing dir", removed.error().text()));
     }
 }
 
 TaskResult<CleaningOutcome> walk_folder(const fs::path& folder, std::string_view identifier,
-                                        const WalkRule& rule);
+                                        const WalkRule& rule, LineSink& lines);
 
-TaskResult<CleaningOutcome> walk_profile_folder(std::string_view identifier) {
+TaskResult<CleaningOutcome> walk_profile_folder(std::string_view identifier, LineSink& lines) {
     const auto app_data = platform::local_app_data_folder();
     if (!app_data)
         return unexpected(no_app_data_folder());
     const fs::path profile = *app_data / identifier / kDataFolderName / kProfileFolderName;
-    return walk_folder(profile, identifier, {kPageStorageFolderName, WalkRule::Keep::LeaveInPlace});
+    return walk_folder(profile, identifier, {kPageStorageFolderName, WalkRule::Keep::LeaveInPlace},
+                       lines);
 }
 
 TaskResult<CleaningOutcome> walk_folder(const fs::path& folder, std::string_view identifier,
-                                        const WalkRule& rule) {
+                                        const WalkRule& rule, LineSink& lines) {
     auto listing = platform::DirectoryListing::open(folder);
     if (!listing)
         return CleaningOutcome(unexpected(error_from_io(std::move(listing).error())));
@@ -71,9 +71,9 @@ TaskResult<CleaningOutcome> walk_folder(const fs::path& folder, std::string_view
         const platform::DirectoryEntry& entry = **next;
         const fs::path full_path = folder / entry.name;
 
-        write_stdout("entry: " + text::quoted_path_form(entry.name) + "\n");
+        lines.write("entry: " + text::quoted_path_form(entry.name) + "\n");
         if (entry.kind == platform::EntryKind::File) {
-            write_stdout("Remove file: " + text::quoted_path_form(full_path) + "\n");
+            lines.write("Remove file: " + text::quoted_path_form(full_path) + "\n");
             if (auto deleted = platform::delete_file(full_path); !deleted) {
                 return CleaningOutcome(unexpected(error_from_io(std::move(deleted).error())));
             }
@@ -84,9 +84,9 @@ TaskResult<CleaningOutcome> walk_folder(const fs::path& folder, std::string_view
         if (!text::path_to_text(entry.name, name))
             return unexpected(folder_name_not_text(entry.name));
         if (name != rule.kept_name) {
-            remove_folder_tree(full_path);
+            remove_folder_tree(full_path, lines);
         } else if (rule.action == WalkRule::Keep::WalkProfile) {
-            auto profile = walk_profile_folder(identifier);
+            auto profile = walk_profile_folder(identifier, lines);
             if (!profile || !*profile)
                 return profile;
         }
@@ -95,16 +95,18 @@ TaskResult<CleaningOutcome> walk_folder(const fs::path& folder, std::string_view
 
 }  // namespace
 
-TaskResult<CleaningOutcome> remove_web_view_directory(std::string_view identifier) {
-    write_stdout(
-        "Running remove web view directory for dir name: " + text::quoted_form(identifier) + "\n");
+TaskResult<CleaningOutcome> remove_web_view_directory(std::string_view identifier,
+                                                      LineSink& lines) {
+    lines.write("Running remove web view directory for dir name: " + text::quoted_form(identifier) +
+                "\n");
     const auto app_data = platform::local_app_data_folder();
     if (!app_data)
         return unexpected(no_app_data_folder());
 
     const fs::path data_folder = *app_data / identifier / kDataFolderName;
-    write_stdout("app_data_dir: " + text::quoted_path_form(data_folder) + "\n");
-    return walk_folder(data_folder, identifier, {kProfileFolderName, WalkRule::Keep::WalkProfile});
+    lines.write("app_data_dir: " + text::quoted_path_form(data_folder) + "\n");
+    return walk_folder(data_folder, identifier, {kProfileFolderName, WalkRule::Keep::WalkProfile},
+                       lines);
 }
 
 }  // namespace velqa::update

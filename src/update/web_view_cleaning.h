@@ -1,6 +1,6 @@
 // Empties the web-view data folder "<local app data>/<identifier>/EBWebView" of one application,
 // except the page storage "Default/Local Storage"; the data folder and "Default" themselves stay.
-// Every step is reported on standard output.
+// Every step is reported through `lines`.
 //
 // The outer result ends the update task (no local application-data folder; a folder whose name is
 // not valid text). The inner one is the cleaning's own outcome, which the caller prints and passes
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/expected.h"
+#include "update/line_sink.h"
 #include "update/task_failure.h"
 #include "update/updater_error.h"
 
@@ -18,6 +19,6 @@ namespace velqa::update {
 
 using CleaningOutcome = Expected<void, UpdaterError>;
 
-TaskResult<CleaningOutcome> remove_web_view_directory(std::string_view identifier);
+TaskResult<CleaningOutcome> remove_web_view_directory(std::string_view identifier, LineSink& lines);
 
 }  // namespace velqa::update

@@ -39,6 +39,13 @@ class Faults(unittest.TestCase):
         self.server = fixture.Server({"/pkg.zip": route})
         return self.server.url("/pkg.zip")
 
+    def program_for_others(self):
+        """A copy of velqa-update in the sandbox, which another user can run wherever the build
+        folder lies."""
+        program = self.box.root / "velqa-update"
+        shutil.copy(fixture.BIN_DIR / "velqa-update", program)
+        return program
+
     def start_update(self, url, pid="abc"):
         started = fixture.Started([fixture.BIN_DIR / "velqa-update", str(self.box.install), url,
                                    "2.0.0", pid], env=self.box.env)
@@ -205,8 +212,7 @@ class Faults(unittest.TestCase):
             self.skipTest("needs root to make a PID namespace and drop to nobody")
         self.prepare()
         box = self.box
-        program = box.root / "velqa-update"
-        shutil.copy(fixture.BIN_DIR / "velqa-update", program)
+        program = self.program_for_others()
         url = self.serve((200, box.sample_package()))
         # Process 1 of a fresh PID namespace, as nobody: the stop can reach nothing outside it.
         driver = box.root / "driver.sh"
@@ -236,6 +242,57 @@ class Faults(unittest.TestCase):
         box.assert_replaced(self)
         self.assertIn("REG_SZ    2.0.0", box.display_version())
         self.assertTrue(box.marker.exists())
+
+    def test_a_shortcut_that_is_no_file_ends_the_task(self):
+        """Another user who may write the installation folder puts something else in the
+        shortcut's place: a FIFO would hold the task for ever, a link to endless zeros would
+        fill the memory. Either is refused when it is opened, and the task ends as usual."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root to plant the shortcut as another user")
+        for name, plant in {"fifo": 'mkfifo "$0"', "endless zeros": 'ln -s /dev/zero "$0"'}.items():
+            with self.subTest(name):
+                box = fixture.Sandbox()
+                self.cleanups.append(box.close)
+                self.prepare(box)
+                shortcut = box.install / fixture.SHORTCUT
+                shortcut.unlink()
+                os.chmod(box.root, 0o755)
+                os.chown(box.install, NOBODY, NOBODY)
+                subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
+                                "--clear-groups", "--", "sh", "-c", plant, shortcut], check=True)
+                server = fixture.Server({"/pkg.zip": (200, box.sample_package())})
+                self.cleanups.append(server.close)
+                run = box.run_update(server.url("/pkg.zip"))
+                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertTrue(run.stderr.startswith(
+                    "Update task ended: Failed opening the uninstall shortcut "), run.stderr)
+                self.assertTrue(run.stderr.endswith(
+                    'Uninstall Velqa Launcher.lnk": Invalid argument (os error 22)\n'), run.stderr)
+                self.assertIn("Removed temp directory successfully!\n", run.stdout)
+                self.assertNotIn("launcher GUID", run.stdout)
+                box.assert_replaced(self)
+                self.assertIn("REG_SZ    1.0.0", box.display_version())
+
+    def test_a_thread_limit_ends_the_run_before_anything_starts(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root to drop to another user, whom the limit binds")
+        self.prepare()
+        box = self.box
+        program = self.program_for_others()
+        os.chmod(box.root, 0o755)
+        # A user namespace of its own counts only this process against the limit, which leaves it
+        # no thread beside the main one.
+        run = subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
+                              "--clear-groups", "--", "unshare", "--user", "--map-root-user", "--",
+                              "prlimit", "--nproc=1", "--", program, str(box.install),
+                              "http://127.0.0.1:9/pkg.zip", "2.0.0", "abc"],
+                             env=dict(box.env, ASAN_OPTIONS="detect_leaks=0"),
+                             capture_output=True, text=True, timeout=60)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(run.stderr, "velqa-update: cannot start the runtime's worker threads: "
+                                     "Resource temporarily unavailable (os error 11)\n")
+        self.assertEqual(run.stdout, "")
+        box.assert_untouched(self)
 
 
 def blocked_opening_a_fifo(pid) -> bool:

@@ -155,6 +155,12 @@ class WholeRoad(WindowTest):
                 ended=" with full access: Permission denied (os error 13)\n",
                 out=["Extraction successfully!\n", "old_version: 1.0.0\n"],
                 absent=["Start new launcher"], files="replaced"),
+            # Would hold the task for ever when opened like a file.
+            "a FIFO as the uninstall shortcut": dict(
+                plant=lambda box: os.mkfifo(box.install / fixture.SHORTCUT),
+                ended='Uninstall Velqa Launcher.lnk": Invalid argument (os error 22)\n',
+                out=["Removed temp directory successfully!\n"], absent=["launcher GUID"],
+                files="replaced"),
             "untrusted launcher": dict(
                 route=lambda box: (200, box.sample_package(extra={LAUNCHER: untrusted(box)})),
                 ended=" failed the code-signature check: ",
@@ -169,6 +175,9 @@ class WholeRoad(WindowTest):
                 url = server.url("/pkg.zip")
                 arguments = case.get("arguments", lambda box, url: [str(box.install), url,
                                                                      "2.0.0", "abc"])
+                if "plant" in case:
+                    (box.install / fixture.SHORTCUT).unlink()
+                    case["plant"](box)
                 if case.get("user") is not None:
                     if os.geteuid() != 0:
                         self.skipTest("needs root to run the program as another user")

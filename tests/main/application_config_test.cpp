@@ -61,8 +61,7 @@ TEST(ApplicationConfig, CommandLineSchema) {
 
 TEST(ApplicationConfig, BuildPageInterfaceAndSecurity) {
     const auto config = application_config();
-    EXPECT_EQ(config.build.dev_path.scheme(), "http");
-    EXPECT_EQ(config.build.dev_path.host(), "localhost");
+    EXPECT_EQ(config.build.dev_path.href(), "http://localhost:1420/");
     EXPECT_EQ(config.build.dist_dir, "../dist");
     EXPECT_FALSE(config.page_interface.allowlist.all);
     for (bool group : config.page_interface.allowlist.groups)

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "x_display.h"
 
 namespace velqa::testing {
@@ -57,8 +57,10 @@ class KioskWindow : public ::testing::Test {
     }
 
     std::unique_ptr<ChildProcess> start_program(const std::string& program,
-                                                const std::vector<std::string>& arguments) {
-        return std::make_unique<ChildProcess>(program, arguments, environment());
+                                                const std::vector<std::string>& arguments,
+                                                ClosedStreams closed = ClosedStreams::None) {
+        return std::make_unique<ChildProcess>(
+            program, arguments, ChildOptions{.environment = environment(), .closed = closed});
     }
 
     static std::pair<int, int> position(unsigned long window) {

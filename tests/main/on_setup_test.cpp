@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "child_process.h"
+#include "support/child_process.h"
 
 namespace velqa::app {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "child_process.h"
+#include "support/child_process.h"
 
 namespace velqa::testing {
 

@@ -5,7 +5,10 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "kiosk_window_test.h"
+#include "waiting_card.h"
 
 namespace velqa::testing {
 namespace {
@@ -173,27 +176,77 @@ TEST_F(KioskWindow, TheDragRegionMovesTheWindowAndADoubleClickDoesNotMaximise) {
     EXPECT_EQ(program->wait().exit_code, 0);
 }
 
+// With a panel's strip of 100 pixels at the top, the window stands at the centre of the whole
+// screen: where it is created, and after the page's own centre request.
+TEST_F(KioskWindow, TheWindowIsCentredOnTheScreenNotOnTheWorkArea) {
+    server->reserve_top_strip(100);
+    struct Unreserve {
+        ~Unreserve() { server->reserve_top_strip(0); }
+    } unreserve;
+    const std::pair<int, int> centre{(1280 - 400) / 2, (1024 - 400) / 2};
+
+    // A page that makes no request of the shell: the window is where it was created.
+    auto created = start_program(VELQA_DROP_PAGE_FIXTURE, {"/nothing"});
+    unsigned long window = server->wait_for_window(title);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(drawn_page(*server, window, {0x80, 0x80, 0x80}));
+    EXPECT_EQ(position(window), centre);
+    server->send_close(window);
+    EXPECT_EQ(created->wait().exit_code, 0);
+
+    // The program's page asks for the centre once it is set up, before it is drawn.
+    auto program = start_waiting_program();
+    window = server->wait_for_window(title);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(drawn_page(*server, window));
+    EXPECT_EQ(position(window), centre);
+    server->send_close(window);
+    EXPECT_EQ(program->wait().exit_code, 0);
+}
+
 TEST_F(KioskWindow, WithoutADisplayTheShellFailsWith101) {
     auto environment_without_display = environment();
     environment_without_display["DISPLAY"] = "";
-    const Finished done = run_program(fixture, {"a", "b", "c", "d"}, environment_without_display);
+    const Finished done =
+        run_program(fixture, {"a", "b", "c", "d"}, {.environment = environment_without_display});
     EXPECT_EQ(done.exit_code, 101);
     EXPECT_EQ(done.err,
               "error while running kiosk application: EventLoop(\"cannot open display\")\n");
     EXPECT_EQ(done.out, "");
 }
 
+// A thread limit that leaves the process one thread beside its main one, which the web view's
+// libraries take while they are loaded: the runtime cannot be made, and the shell fails before
+// anything is started or printed.
+TEST_F(KioskWindow, ARuntimeThatCannotBeMadeFailsWith101) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to drop to another user, whom the limit binds";
+    // A copy the other user can run wherever the build folder lies.
+    std::filesystem::permissions(home, std::filesystem::perms(0755));
+    const auto program = home / "velqa-launcher-updater";
+    std::filesystem::copy_file(VELQA_PROGRAM, program);
+    // A user namespace of its own counts only this process's threads against the limit.
+    const Finished done =
+        velqa::testing::run_unprivileged("unshare",
+                                         {"--user", "--map-root-user", "--", "prlimit", "--nproc=2",
+                                          "--", program.string(), "a", "b", "c", "d"},
+                                         {.environment = environment()});
+    EXPECT_EQ(done.exit_code, 101);
+    EXPECT_EQ(done.err,
+              "error while running kiosk application: Runtime(\"cannot start the runtime's worker "
+              "threads: Resource temporarily unavailable (os error 11)\")\n");
+    EXPECT_EQ(done.out, "");
+    EXPECT_EQ(server->tool({"xdotool", "search", "--name", "^" + title + "$"}), "");
+    EXPECT_FALSE(std::filesystem::exists(home / "data"));
+}
+
 TEST_F(KioskWindow, AWebViewDataFolderThatCannotBeMadeFailsWith101) {
     std::ofstream(home / "data").put('x');  // a file where the folder's parent should be
-    const Finished done = run_program(fixture, {}, environment());
+    const Finished done = run_program(fixture, {}, {.environment = environment()});
     EXPECT_EQ(done.exit_code, 101);
     const std::string folder = (home / "data" / "velqa.launcher.updater" / "EBWebView").string();
-    // The system's reason follows; which one the platform reports for a file in the way is its own.
-    EXPECT_TRUE(done.err.starts_with(
-        "error while running kiosk application: DataFolder(\"cannot create " + folder + ": "))
-        << done.err;
-    EXPECT_TRUE(done.err.ends_with(")\")\n")) << done.err;
-    EXPECT_EQ(done.err.find('\n'), done.err.size() - 1);
+    EXPECT_EQ(done.err, "error while running kiosk application: DataFolder(\"cannot create " +
+                            folder + ": Not a directory (os error 20)\")\n");
     EXPECT_EQ(done.out, "");
 }
 
@@ -201,7 +254,7 @@ TEST_F(KioskWindow, NoLocalApplicationDataFolderFailsWith101) {
     auto without_folders = environment();
     without_folders["HOME"] = "";
     without_folders["XDG_DATA_HOME"] = "relative/data";
-    const Finished done = run_program(fixture, {}, without_folders);
+    const Finished done = run_program(fixture, {}, {.environment = without_folders});
     EXPECT_EQ(done.exit_code, 101);
     EXPECT_EQ(done.err,
               "error while running kiosk application: DataFolder(\"no local application-data "

@@ -1,59 +1,31 @@
 #include "x_display.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace velqa::testing {
 
-XServer::XServer() {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0)
-        throw std::runtime_error("pipe");
-    const std::string fd_text = std::to_string(pipe_fds[1]);
-    std::vector<std::string> arguments = {"Xvfb",         "-displayfd", fd_text, "-screen", "0",
-                                          "1280x1024x24", "-nolisten",  "tcp",   "-noreset"};
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
-    const int failed = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    if (failed != 0)
-        throw std::runtime_error("cannot start Xvfb");
-    std::string number;
-    char c;
-    while (read(pipe_fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(pipe_fds[0]);
-    if (number.empty())
+XServer::XServer()
+    // Xvfb names its display on standard output; ended with SIGTERM, it removes its lock file
+    // and socket.
+    : m_process("Xvfb",
+                {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                ChildOptions{.end_signal = SIGTERM}) {
+    if (!m_process.wait_for_output("\n"))
         throw std::runtime_error("Xvfb named no display");
-    m_display = ":" + number;
-}
-
-XServer::~XServer() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
+    const std::string output = m_process.output();
+    m_display = ":" + output.substr(0, output.find('\n'));
 }
 
 std::string XServer::tool(const std::vector<std::string>& command) const {
     std::vector<std::string> arguments(command.begin() + 1, command.end());
-    return run_program(command.front(), arguments, {{"DISPLAY", m_display}}).out;
+    return run_program(command.front(), arguments, {.environment = {{"DISPLAY", m_display}}}).out;
 }
 
 unsigned long XServer::wait_for_window(const std::string& title) const {
@@ -82,6 +54,35 @@ void XServer::send_close(unsigned long window) const {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+void XServer::reserve_top_strip(int height) const {
+    Display* display = XOpenDisplay(m_display.c_str());
+    if (!display)
+        throw std::runtime_error("cannot open " + m_display);
+    const Window root = DefaultRootWindow(display);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    const Atom work_area = XInternAtom(display, "_NET_WORKAREA", False);
+    if (height == 0) {
+        for (const Atom property : {check, supported, work_area})
+            XDeleteProperty(display, root, property);
+    } else {
+        // The root window serves as its own check window: its property names itself.
+        const long root_id = static_cast<long>(root);
+        const long supported_atoms[] = {static_cast<long>(work_area)};
+        const long area[] = {0, height, DisplayWidth(display, 0),
+                             DisplayHeight(display, 0) - height};
+        const auto set = [&](Atom property, Atom type, const long* values, int count) {
+            XChangeProperty(display, root, property, type, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(values), count);
+        };
+        set(check, XA_WINDOW, &root_id, 1);
+        set(supported, XA_ATOM, supported_atoms, 1);
+        set(work_area, XA_CARDINAL, area, 4);
+    }
     XSync(display, False);
     XCloseDisplay(display);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "support/child_process.h"
 
 namespace velqa::testing {
 
@@ -15,7 +15,6 @@ class XServer {
   public:
     // Starts Xvfb on a free display with one 1280×1024 screen.
     XServer();
-    ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
@@ -30,8 +29,13 @@ class XServer {
     // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
     void send_close(unsigned long window) const;
 
+    // Tells clients, as a window manager does for its panels, that a strip of this height at the
+    // top of the screen is taken (_NET_WORKAREA on the root window, announced in _NET_SUPPORTED
+    // with a _NET_SUPPORTING_WM_CHECK window); zero takes the properties away again.
+    void reserve_top_strip(int height) const;
+
   private:
-    pid_t m_pid = -1;
+    ChildProcess m_process;
     std::string m_display;
 };
 

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "program_runner.h"
+#include "support/child_process.h"
+#include "support/file_contents.h"
+#include "support/scratch_folder.h"
 
 namespace velqa::platform {
 namespace {
@@ -52,10 +54,9 @@ class CodeSignatureTest : public ::testing::Test {
         ::setenv("SSL_CERT_DIR", folder.c_str(), 1);
     }
 
-    static void openssl(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), "openssl");
-        const auto result = run_program(arguments);
-        ASSERT_EQ(result.exit_code, 0) << arguments[1] << ": " << result.err;
+    static void openssl(const std::vector<std::string>& arguments) {
+        const auto result = run_program("openssl", arguments);
+        ASSERT_EQ(result.exit_code, 0) << arguments[0] << ": " << result.err;
     }
     static std::string path_of(const std::string& name, const char* suffix) {
         return (pki() / (name + suffix)).string();
@@ -88,13 +89,13 @@ class CodeSignatureTest : public ::testing::Test {
         issue(name, issuer, "basicConstraints=CA:FALSE\n" + extensions);
     }
 
-    testing::RunResult sign(const fs::path& file, const std::string& leaf, bool with_chain = true) {
-        std::vector<std::string> arguments = {VELQA_SIGN_TOOL, path_of(leaf, ".key"),
-                                              path_of(leaf, ".pem"), file.string()};
+    testing::Finished sign(const fs::path& file, const std::string& leaf, bool with_chain = true) {
+        std::vector<std::string> arguments = {path_of(leaf, ".key"), path_of(leaf, ".pem"),
+                                              file.string()};
         const std::string chain = leaf == "other" ? "other-root" : "intermediate";
         if (with_chain)
             arguments.push_back(path_of(chain, ".pem"));
-        return run_program(arguments);
+        return run_program(VELQA_SIGN_TOOL, arguments);
     }
     fs::path signed_program(const std::string& leaf, bool with_chain = true,
                             std::size_t size = 50000) {
@@ -136,7 +137,7 @@ TEST_F(CodeSignatureTest, TrustComesFromTheDefaultPathsVariables) {
 
     // The same root found by its hash in SSL_CERT_DIR.
     const auto hash =
-        run_program({"openssl", "x509", "-hash", "-noout", "-in", path_of("root", ".pem")});
+        run_program("openssl", {"x509", "-hash", "-noout", "-in", path_of("root", ".pem")});
     ASSERT_EQ(hash.exit_code, 0);
     const fs::path folder = m_scratch.path() / "certs";
     fs::create_directory(folder);
@@ -237,9 +238,7 @@ TEST_F(CodeSignatureTest, TheSignerToolRefusesBadInputAndLeavesTheFile) {
         {{key, cert, m_scratch.path().string()}, 1, "is no regular file"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.begin(), VELQA_SIGN_TOOL);
-        const auto result = run_program(arguments);
+        const auto result = run_program(VELQA_SIGN_TOOL, c.arguments);
         EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
         EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
         EXPECT_EQ(read_file(file), "content");

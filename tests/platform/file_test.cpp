@@ -15,12 +15,17 @@ using testing::ScratchFolder;
 
 TEST(File, OpeningForReadingFailsWithTheSystemsError) {
     ScratchFolder scratch;
+    // Neither waits for a writer nor hands out endless bytes: both are refused when opened.
+    ASSERT_EQ(::mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", scratch / "zeros");
     struct Case {
         std::filesystem::path path;
         const char* text;
     };
     for (const Case& c : {Case{scratch / "missing", "No such file or directory (os error 2)"},
-                          Case{scratch.path(), "Is a directory (os error 21)"}}) {
+                          Case{scratch.path(), "Is a directory (os error 21)"},
+                          Case{scratch / "fifo", "Invalid argument (os error 22)"},
+                          Case{scratch / "zeros", "Invalid argument (os error 22)"}}) {
         auto file = File::open_for_reading(c.path);
         ASSERT_FALSE(file) << c.path;
         EXPECT_EQ(file.error().text(), c.text);
@@ -74,10 +79,22 @@ TEST(Directory, CreatesMissingParents) {
     ASSERT_TRUE(platform::create_directory_with_parents(scratch / "a" / "b" / "c"));
     EXPECT_TRUE(std::filesystem::is_directory(scratch / "a" / "b" / "c"));
     EXPECT_TRUE(platform::create_directory_with_parents(scratch / "a" / "b"));  // existing is fine
+}
+
+TEST(Directory, AFileInTheWayIsNamedForWhatItIs) {
+    ScratchFolder scratch;
     testing::write_text(scratch / "file", "x");
-    auto blocked = platform::create_directory_with_parents(scratch / "file" / "d");
-    ASSERT_FALSE(blocked);
-    EXPECT_EQ(blocked.error(), OsError::from_code(EEXIST));
+    struct Case {
+        std::filesystem::path path;
+        const char* text;
+    };
+    for (const Case& c : {Case{scratch / "file", "File exists (os error 17)"},
+                          Case{scratch / "file" / "d", "Not a directory (os error 20)"},
+                          Case{scratch / "file" / "d" / "e", "Not a directory (os error 20)"}}) {
+        auto blocked = platform::create_directory_with_parents(c.path);
+        ASSERT_FALSE(blocked) << c.path;
+        EXPECT_EQ(blocked.error().text(), c.text) << c.path;
+    }
 }
 
 }  // namespace

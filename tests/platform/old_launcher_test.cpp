@@ -54,9 +54,9 @@ class StopOldLauncher : public testing::AsNobody {
   protected:
     std::string stop(const std::string& text) {
         const auto result =
-            testing::run_unprivileged_in_pid_namespace({probe(), "stop-launcher", text});
-        EXPECT_TRUE(testing::exited_with(result, 0)) << result.output;
-        return result.output;
+            testing::run_unprivileged_in_pid_namespace(probe(), {"stop-launcher", text});
+        EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+        return result.out;
     }
 };
 

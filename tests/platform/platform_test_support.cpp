@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,46 +20,12 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-ChildResult run_captured(const std::vector<std::string>& argv) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(fds[1], STDOUT_FILENO);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    ChildResult result;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        result.output.append(buffer, n);
-    ::close(fds[0]);
-    ::waitpid(child, &result.status, 0);
-    return result;
-}
-
-ChildResult run_unprivileged(std::vector<std::string> argv) {
-    const std::string id = std::to_string(kNobody);
-    argv.insert(argv.begin(),
-                {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
-    return run_captured(argv);
-}
-
-ChildResult run_unprivileged_in_pid_namespace(std::vector<std::string> argv) {
-    const std::string id = std::to_string(kNobody);
-    argv.insert(argv.begin(), {"unshare", "--pid", "--fork", "--mount-proc", "--", "setpriv",
-                               "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
-    return run_captured(argv);
-}
-
-bool exited_with(const ChildResult& result, int code) {
-    return WIFEXITED(result.status) && WEXITSTATUS(result.status) == code;
+Finished run_unprivileged_in_pid_namespace(const std::string& program,
+                                           const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"--pid", "--fork", "--mount-proc", "--"};
+    const auto unprivileged = velqa::testing::unprivileged_command(program, arguments);
+    command.insert(command.end(), unprivileged.begin(), unprivileged.end());
+    return run_program("unshare", command);
 }
 
 void give_to_nobody(const std::filesystem::path& path) {

@@ -6,14 +6,15 @@
 #include <cstdlib>
 
 #include "platform/registry.h"
-#include "program_runner.h"
+#include "support/child_process.h"
+#include "support/scratch_folder.h"
 
 namespace velqa::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Finished;
 using testing::run_program;
-using testing::RunResult;
 
 class RegToolTest : public ::testing::Test {
   protected:
@@ -27,20 +28,17 @@ class RegToolTest : public ::testing::Test {
 
     fs::path root() const { return m_scratch.path() / "root"; }
 
-    RunResult reg(std::vector<std::string> arguments, const std::string& input = "") {
-        arguments.insert(arguments.begin(), VELQA_REG_TOOL);
-        return run_program(arguments, {}, input);
+    Finished reg(const std::vector<std::string>& arguments, const std::string& input = "") {
+        return run_program(VELQA_REG_TOOL, arguments, {.input = input});
     }
     // The tool runs from a copy in the fixture, as the build folder may be closed to that user.
-    RunResult reg_as_nobody(std::vector<std::string> arguments) {
+    Finished reg_as_nobody(const std::vector<std::string>& arguments) {
         const fs::path tool = m_scratch.path() / "velqa-reg";
         if (!fs::exists(tool))
             fs::copy_file(VELQA_REG_TOOL, tool);
-        arguments.insert(arguments.begin(), {"setpriv", "--reuid=65534", "--regid=65534",
-                                             "--clear-groups", tool.string()});
-        return run_program(arguments);
+        return testing::run_unprivileged(tool.string(), arguments);
     }
-    void expect_success(const RunResult& result) {
+    void expect_success(const Finished& result) {
         EXPECT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(result.err, "");
     }
@@ -57,7 +55,7 @@ TEST_F(RegToolTest, AddsAndQueriesEveryType) {
     expect_success(reg({"add", key, "/v", "Blob", "/t", "REG_BINARY", "/d", "00ff10"}));
     expect_success(reg({"add", key + "\\Sub"}));
 
-    const RunResult query = reg({"query", "hklm\\software\\velqa"});
+    const Finished query = reg({"query", "hklm\\software\\velqa"});
     expect_success(query);
     EXPECT_EQ(query.out,
               "\nHKEY_LOCAL_MACHINE\\software\\velqa\n"
@@ -69,7 +67,7 @@ TEST_F(RegToolTest, AddsAndQueriesEveryType) {
               "\n"
               "HKEY_LOCAL_MACHINE\\software\\velqa\\Sub\n");
 
-    const RunResult one = reg({"query", key, "/v", "displayversion"});
+    const Finished one = reg({"query", key, "/v", "displayversion"});
     expect_success(one);
     EXPECT_EQ(one.out,
               "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Velqa\n"
@@ -121,7 +119,7 @@ TEST_F(RegToolTest, DeletesValuesAndKeysAfterConfirmation) {
     expect_success(reg({"add", key, "/v", "B", "/d", "b"}));
 
     // Without /f the tool asks; anything but yes keeps the entry.
-    RunResult kept = reg({"delete", key, "/v", "A"}, "no\n");
+    Finished kept = reg({"delete", key, "/v", "A"}, "no\n");
     EXPECT_EQ(kept.exit_code, 1);
     EXPECT_NE(kept.out.find("The operation was cancelled."), std::string::npos);
     expect_success(reg({"query", key, "/v", "A"}));
@@ -172,7 +170,7 @@ TEST_F(RegToolTest, BadInputGetsAClearErrorAndChangesNothing) {
         {{"delete", "HKCU\\Present", "/v", "Missing", "/f"}, 1, "No such file or directory"},
     };
     for (const auto& c : cases) {
-        const RunResult result = reg(c.arguments);
+        const Finished result = reg(c.arguments);
         std::string shown;
         for (const std::string& argument : c.arguments)
             shown += argument + " ";
@@ -180,7 +178,7 @@ TEST_F(RegToolTest, BadInputGetsAClearErrorAndChangesNothing) {
         EXPECT_TRUE(result.err.starts_with("ERROR: ")) << shown << result.err;
         EXPECT_NE(result.err.find(c.error), std::string::npos) << shown << result.err;
     }
-    const RunResult query = reg({"query", "HKCU"});
+    const Finished query = reg({"query", "HKCU"});
     EXPECT_EQ(query.out, "\nHKEY_CURRENT_USER\n\nHKEY_CURRENT_USER\\Present\n");
     EXPECT_NE(reg({"query", "HKCU\\Present"}).out.find("Kept    REG_SZ    k"), std::string::npos);
 }
@@ -188,7 +186,7 @@ TEST_F(RegToolTest, BadInputGetsAClearErrorAndChangesNothing) {
 TEST_F(RegToolTest, AnUnprivilegedUserReadsButCannotWriteAMachineKey) {
     expect_success(reg({"add", "HKLM\\SOFTWARE\\Locked", "/v", "DisplayVersion", "/d", "1.0"}));
 
-    const RunResult read = reg_as_nobody({"query", "HKLM\\SOFTWARE\\Locked"});
+    const Finished read = reg_as_nobody({"query", "HKLM\\SOFTWARE\\Locked"});
     EXPECT_EQ(read.exit_code, 0) << read.err;
     EXPECT_NE(read.out.find("DisplayVersion    REG_SZ    1.0"), std::string::npos);
 
@@ -198,7 +196,7 @@ TEST_F(RegToolTest, AnUnprivilegedUserReadsButCannotWriteAMachineKey) {
              std::vector<std::string>{"add", "HKLM\\SOFTWARE\\Locked\\New"},
              std::vector<std::string>{"delete", "HKLM\\SOFTWARE\\Locked", "/f"},
          }) {
-        const RunResult denied = reg_as_nobody(write);
+        const Finished denied = reg_as_nobody(write);
         EXPECT_EQ(denied.exit_code, 1) << write[0];
         EXPECT_NE(denied.err.find("Permission denied (os error 13)"), std::string::npos)
             << denied.err;
@@ -208,22 +206,46 @@ TEST_F(RegToolTest, AnUnprivilegedUserReadsButCannotWriteAMachineKey) {
 
     // A key whose folder the user cannot read cannot be opened for reading either.
     fs::permissions(root() / "registry/HKLM/SOFTWARE/LOCKED", fs::perms(0700));
-    const RunResult hidden = reg_as_nobody({"query", "HKLM\\SOFTWARE\\Locked"});
+    const Finished hidden = reg_as_nobody({"query", "HKLM\\SOFTWARE\\Locked"});
     EXPECT_EQ(hidden.exit_code, 1);
     EXPECT_NE(hidden.err.find("Permission denied (os error 13)"), std::string::npos);
+}
+
+// A user who may write a key's folder plants a FIFO as its record: readers are refused at once
+// instead of waiting for a writer, and the parent's listing still names the key.
+TEST_F(RegToolTest, AFifoPlantedAsTheRecordHoldsNoReader) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to plant the FIFO as another user";
+    expect_success(reg({"add", "HKLM\\SOFTWARE\\Shared", "/v", "DisplayVersion", "/d", "1.0"}));
+    const fs::path folder = root() / "registry/HKLM/SOFTWARE/SHARED";
+    ASSERT_EQ(::chown(folder.c_str(), testing::kNobody, testing::kNobody), 0);
+    ASSERT_EQ(testing::run_unprivileged(
+                  "sh", {"-c", "cd \"$0\" && rm .values && mkfifo .values", folder.string()})
+                  .exit_code,
+              0);
+    ASSERT_TRUE(fs::is_fifo(folder / ".values"));
+
+    const Finished query = reg({"query", "HKLM\\SOFTWARE\\Shared"});
+    EXPECT_EQ(query.exit_code, 1);
+    EXPECT_NE(query.err.find("Invalid argument (os error 22)"), std::string::npos) << query.err;
+    const Finished listing = reg({"query", "HKLM\\SOFTWARE"});
+    expect_success(listing);
+    EXPECT_NE(listing.out.find("HKEY_LOCAL_MACHINE\\SOFTWARE\\SHARED\n"), std::string::npos)
+        << listing.out;
 }
 
 // A writer killed halfway (here by the file-size limit) leaves the old values readable.
 TEST_F(RegToolTest, AWriteCutShortLeavesTheOldValues) {
     expect_success(reg({"add", "HKCU\\Crash", "/v", "Kept", "/d", "old"}));
     const std::string big(60000, 'A');
-    const RunResult cut = run_program({"prlimit", "--fsize=8192", VELQA_REG_TOOL, "add",
-                                       "HKCU\\Crash", "/v", "Big", "/t", "REG_BINARY", "/d", big});
+    const Finished cut =
+        run_program("prlimit", {"--fsize=8192", VELQA_REG_TOOL, "add", "HKCU\\Crash", "/v", "Big",
+                                "/t", "REG_BINARY", "/d", big});
     EXPECT_EQ(cut.signal, SIGXFSZ) << cut.exit_code << cut.err;
     const fs::path key_folder = root() / "registry/HKCU/CRASH";
     EXPECT_TRUE(fs::exists(key_folder / ".values.tmp"));
 
-    RunResult query = reg({"query", "HKCU\\Crash"});
+    Finished query = reg({"query", "HKCU\\Crash"});
     expect_success(query);
     EXPECT_EQ(query.out, "\nHKEY_CURRENT_USER\\Crash\n    Kept    REG_SZ    old\n\n");
 

@@ -1,13 +1,16 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <thread>
 
-#include "program_runner.h"
+#include "support/file_contents.h"
+#include "support/scratch_folder.h"
 
 namespace velqa::platform {
 namespace {
@@ -243,6 +246,52 @@ TEST_F(RegistryTest, ADamagedRecordIsReported) {
     auto value = key->query_value("X", {});
     ASSERT_FALSE(value);
     EXPECT_EQ(value.error().text(), "the registry store's record of this key is damaged");
+}
+
+TEST_F(RegistryTest, ARecordThatIsNoFileOrTooLargeIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        std::string text;
+    };
+    const Case cases[] = {
+        // Would hold every reader until someone writes to it.
+        {"FIFO", [](const fs::path& record) { ASSERT_EQ(::mkfifo(record.c_str(), 0644), 0); },
+         "Invalid argument (os error 22)"},
+        {"FOLDER", [](const fs::path& record) { fs::create_directory(record); },
+         "Is a directory (os error 21)"},
+        // Refused unread, not allocated at its size.
+        {"LARGE",
+         [](const fs::path& record) {
+             testing::write_file(record, "VELQAREG");
+             fs::resize_file(record, 16 * 1024 * 1024 + 1);
+         },
+         "the registry store's record of this key is larger than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        create(c.name);
+        // Upper-case names are their own folder names.
+        const fs::path record = hive() / c.name / ".values";
+        fs::remove(record);
+        c.plant(record);
+        auto key = open_key_for_reading(RegistryRoot::CurrentUser, c.name);
+        ASSERT_TRUE(key);
+        auto value = key->query_value("X", {});
+        ASSERT_FALSE(value);
+        EXPECT_EQ(value.error().text(), c.text);
+    }
+}
+
+TEST_F(RegistryTest, AValueThatWouldOutgrowTheRecordIsRefused) {
+    RegistryKey key = create("Full");
+    ASSERT_TRUE(key.set_value("Kept", kRegSz, bytes_of("old")));
+    const std::vector<std::byte> huge(16 * 1024 * 1024);
+    auto set = key.set_value("Huge", kRegBinary, huge);
+    ASSERT_FALSE(set);
+    EXPECT_EQ(set.error().text(), "the registry store's record of this key is larger than 16 MiB");
+    EXPECT_EQ(read_value(key, "Kept")->data, bytes_of("old"));
+    EXPECT_FALSE(read_value(key, "Huge"));
 }
 
 TEST_F(RegistryTest, ConcurrentWritersLoseNoValue) {

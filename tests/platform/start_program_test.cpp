@@ -161,9 +161,9 @@ TEST(StartProgram, ProgramThatCannotStartIsAnError) {
 }
 
 TEST(ExitProcess, FlushesOutputAndSkipsExitHandlers) {
-    const auto result = testing::run_captured({kProbe.string(), "exit"});
-    EXPECT_TRUE(testing::exited_with(result, 7));
-    EXPECT_EQ(result.output, "buffered");
+    const auto result = testing::run_program(kProbe.string(), {"exit"});
+    EXPECT_EQ(result.exit_code, 7);
+    EXPECT_EQ(result.out, "buffered");
 }
 
 }  // namespace

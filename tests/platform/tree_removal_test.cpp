@@ -107,9 +107,9 @@ class RemoveTreeUnprivileged : public testing::AsNobody {
         return path;
     }
     std::string remove_as_nobody(const fs::path& path) {
-        const auto result = testing::run_unprivileged({probe(), "remove-tree", path});
-        EXPECT_TRUE(testing::exited_with(result, 0)) << result.output;
-        return result.output;
+        const auto result = testing::run_unprivileged(probe(), {"remove-tree", path});
+        EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+        return result.out;
     }
 };
 

@@ -12,6 +12,7 @@ TEST(ShellError, DebugForm) {
               R"(DataFolder("cannot create /x\"y"))");
     EXPECT_EQ((ShellError{ShellErrorKind::Setup, ""}).debug_form(), R"(Setup(""))");
     EXPECT_EQ((ShellError{ShellErrorKind::WebView, "x"}).debug_form(), R"(WebView("x"))");
+    EXPECT_EQ((ShellError{ShellErrorKind::Runtime, "y"}).debug_form(), R"(Runtime("y"))");
 }
 
 }  // namespace

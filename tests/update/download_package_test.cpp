@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/test_server.h"
+#include "update/recording_lines.h"
 
 // Refused allocations are part of what is tested: the sanitizer must report them as null.
 extern "C" const char* __asan_default_options() {
@@ -19,14 +20,17 @@ using testing::TestServer;
 using testing::Tls;
 
 struct Outcome {
-    Expected<std::string, UpdaterError> result;
+    Expected<DownloadedPackage, UpdaterError> result;
     std::string printed;
 };
 
 Outcome download(const std::string& address, const std::string& directory) {
-    testing::CapturedStdout captured;
-    auto result = testing::run(download_package(address, directory));
-    return Outcome{std::move(result), captured.text()};
+    testing::RecordingLines lines;
+    auto result = testing::run(download_package(address, directory, lines));
+    std::string printed;
+    for (const std::string& message : lines.messages())
+        printed += message;
+    return Outcome{std::move(result), printed};
 }
 
 std::string lines_for(const std::string& name, const std::string& path) {
@@ -76,7 +80,8 @@ TEST_F(DownloadPackageTest, SavesTheBodyUnderTheFinalAddressName) {
         const std::string path = directory() + "/" + c.name;
         const auto outcome = download(m_server.url(c.path), directory());
         ASSERT_TRUE(outcome.result) << c.path << ": " << outcome.result.error().text();
-        EXPECT_EQ(*outcome.result, path);
+        EXPECT_EQ(outcome.result->path, path);
+        EXPECT_TRUE(outcome.result->written) << c.path;
         EXPECT_EQ(outcome.printed, lines_for(c.name, path)) << c.path;
         EXPECT_EQ(testing::read_file(path), c.body) << c.path;
         fs::remove(path);
@@ -137,15 +142,15 @@ TEST_F(DownloadPackageTest, ABodyThatBreaksOffLeavesAnEmptyFile) {
     }
 }
 
-TEST_F(DownloadPackageTest, AFailedWriteIsPrintedAndTheDownloadSucceeds) {
+TEST_F(DownloadPackageTest, AFailedWriteIsHandedBackAndTheDownloadSucceeds) {
     // The file name leads to a device that reports a full disk on every write.
     fs::create_symlink("/dev/full", m_directory / "pkg.zip");
     const auto outcome = download(m_server.url("/files/pkg.zip"), directory());
     ASSERT_TRUE(outcome.result) << outcome.result.error().text();
-    EXPECT_EQ(*outcome.result, directory() + "/pkg.zip");
-    EXPECT_EQ(outcome.printed,
-              lines_for("pkg.zip", directory() + "/pkg.zip") +
-                  "Failed writing file! \n -> No space left on device (os error 28)\n");
+    EXPECT_EQ(outcome.result->path, directory() + "/pkg.zip");
+    ASSERT_FALSE(outcome.result->written);
+    EXPECT_EQ(outcome.result->written.error().text(), "No space left on device (os error 28)");
+    EXPECT_EQ(outcome.printed, lines_for("pkg.zip", directory() + "/pkg.zip"));
 }
 
 TEST_F(DownloadPackageTest, TheLocationLineQuotesThePath) {

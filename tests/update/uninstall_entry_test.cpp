@@ -2,24 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/platform_test_support.h"
 #include "platform/registry.h"
 #include "shelllink/link_builder.h"
+#include "support/file_contents.h"
 #include "text/failure_line.h"
 #include "text/quoted.h"
 #include "text/utf16.h"
@@ -30,11 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::RegistryRoot;
 
-struct StepRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using velqa::testing::Finished;
 
 enum class User { Same, Unprivileged };
 
@@ -42,13 +35,6 @@ struct StepLimits {
     User user = User::Same;
     std::optional<rlim_t> file_size;  // largest file the step may write
 };
-
-std::string read_whole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 std::vector<std::byte> utf16z(std::string_view text) {
     auto data = text::utf8_to_utf16le(text);
@@ -72,7 +58,8 @@ std::vector<std::byte> concat(std::vector<std::byte> a, const std::vector<std::b
 std::map<std::string, std::string> snapshot(const fs::path& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        files[entry.path().string()] = entry.is_regular_file() ? read_whole(entry.path()) : "<dir>";
+        files[entry.path().string()] =
+            entry.is_regular_file() ? velqa::testing::read_file(entry.path()) : "<dir>";
     }
     return files;
 }
@@ -130,36 +117,13 @@ class UninstallEntryTest : public ::testing::Test {
         return Stored{data.type, buffer};
     }
 
-    StepRun run_step(std::string_view new_version, StepLimits limits = {}) const {
-        const fs::path out = m_root / "step.out", err = m_root / "step.err";
-        std::vector<std::string> args;
-        if (limits.user == User::Unprivileged) {
-            args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        }
-        args.insert(args.end(),
-                    {VELQA_UNINSTALL_ENTRY_STEP, m_install.string(), std::string(new_version)});
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(out_fd, STDOUT_FILENO);
-            ::dup2(err_fd, STDERR_FILENO);
-            if (limits.file_size) {
-                // A write past the limit then fails with EFBIG instead of ending the process.
-                ::signal(SIGXFSZ, SIG_IGN);
-                const rlimit limit{*limits.file_size, *limits.file_size};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            std::vector<char*> argv;
-            for (auto& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_whole(out), read_whole(err)};
+    Finished run_step(std::string_view new_version, StepLimits limits = {}) const {
+        const std::vector<std::string> arguments = {m_install.string(), std::string(new_version)};
+        const velqa::testing::ChildOptions options{.file_size_limit = limits.file_size};
+        return limits.user == User::Unprivileged
+                   ? velqa::testing::run_unprivileged(VELQA_UNINSTALL_ENTRY_STEP, arguments,
+                                                      options)
+                   : velqa::testing::run_program(VELQA_UNINSTALL_ENTRY_STEP, arguments, options);
     }
 
     platform::testing::ScratchFolder m_root;
@@ -179,7 +143,7 @@ std::string lines_before_write(std::string_view guid_quoted, std::string_view ke
 TEST_F(UninstallEntryTest, ARegularRunPrintsItsFiveLinesAndRewritesTheVersion) {
     write_shortcut_with_arguments("/x " + kGuid);
     seed_value(kKeyPath, platform::kRegSz, utf16z("1.4.2"));
-    const StepRun run = run_step("2.0.0");
+    const Finished run = run_step("2.0.0");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, lines_before_write("\"" + kGuid + "\"", kKeyPath, "1.4.2") +
                            "An existing key has been opened\n"
@@ -228,7 +192,7 @@ TEST_F(UninstallEntryTest, ReadsTheOldVersionAsText) {
     for (const OldValueCase& c : kOldValueCases) {
         SCOPED_TRACE(c.name);
         seed_value(kKeyPath, c.type, c.data);
-        const StepRun run = run_step("2.0.0");
+        const Finished run = run_step("2.0.0");
         const std::string head =
             "launcher GUID: \"" + kGuid + "\"\nregistry path: " + kKeyPath + "\n";
         if (!c.old_version) {
@@ -253,7 +217,7 @@ TEST_F(UninstallEntryTest, WritesTheNewVersionWhateverItIs) {
     for (const std::string new_version : {"", "1.4.2", "3.0.0-rc.1 béta"}) {
         SCOPED_TRACE(new_version);
         seed_value(kKeyPath, platform::kRegSz, utf16z("1.4.2"));
-        const StepRun run = run_step(new_version);
+        const Finished run = run_step(new_version);
         EXPECT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(run.out, lines_before_write("\"" + kGuid + "\"", kKeyPath, "1.4.2") +
                                "An existing key has been opened\n"
@@ -270,7 +234,7 @@ TEST_F(UninstallEntryTest, EndsTheTaskWhenTheEntryIsMissing) {
     write_shortcut_with_arguments("/x " + kGuid);
     const std::string head = "launcher GUID: \"" + kGuid + "\"\nregistry path: " + kKeyPath + "\n";
     {
-        const StepRun run = run_step("2.0.0");
+        const Finished run = run_step("2.0.0");
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.out, head);
         EXPECT_EQ(run.err, "Failed opening the uninstall entry " + text::quoted_form(kKeyPath) +
@@ -279,7 +243,7 @@ TEST_F(UninstallEntryTest, EndsTheTaskWhenTheEntryIsMissing) {
     }
     seed_key(kKeyPath);
     {
-        const StepRun run = run_step("2.0.0");
+        const Finished run = run_step("2.0.0");
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.out, head);
         EXPECT_EQ(run.err, "Failed reading DisplayVersion of the uninstall entry " +
@@ -306,7 +270,7 @@ TEST_F(UninstallEntryTest, EndsTheTaskAfterTheOldVersionWithoutWriteAccess) {
     fs::permissions(m_root / "platform", fs::perms::owner_all | fs::perms::group_read |
                                              fs::perms::group_exec | fs::perms::others_read |
                                              fs::perms::others_exec);
-    const StepRun run = run_step("2.0.0", {User::Unprivileged, std::nullopt});
+    const Finished run = run_step("2.0.0", {User::Unprivileged, std::nullopt});
     EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_EQ(run.out, lines_before_write("\"" + kGuid + "\"", kKeyPath, "1.4.2"));
     EXPECT_EQ(run.err, "Failed opening the uninstall entry " + text::quoted_form(kKeyPath) +
@@ -320,7 +284,7 @@ TEST_F(UninstallEntryTest, PrintsAFailedWriteAndGoesOn) {
     seed_value(kKeyPath, platform::kRegSz, utf16z("1.4.2"));
     // The store cannot write a record this large under the file-size limit.
     const std::string new_version(60000, '9');
-    const StepRun run = run_step(new_version, {User::Same, rlim_t{16 * 1024}});
+    const Finished run = run_step(new_version, {User::Same, rlim_t{16 * 1024}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, lines_before_write("\"" + kGuid + "\"", kKeyPath, "1.4.2") +
                            "An existing key has been opened\n" +
@@ -334,6 +298,8 @@ struct ShortcutCase {
     const char* name;
     std::optional<std::vector<std::byte>> shortcut;  // empty: no shortcut file
     std::string failure;
+    // Puts something else than a file of bytes in the shortcut's place.
+    std::function<void(const fs::path&)> plant = {};
 };
 
 std::vector<std::byte> link_with(std::uint32_t flags, std::optional<std::string> arguments) {
@@ -368,13 +334,30 @@ TEST_F(UninstallEntryTest, EndsTheTaskBeforeAnyLineForAnUnusableShortcut) {
          "Failed taking the launcher GUID from the uninstall shortcut " + path +
              ": its arguments \"/x\u00e9\" hold none, since their fourth byte lies inside a "
              "character"},
+        // Neither may block the task or fill the memory: both are refused when opened.
+        {"a fifo", std::nullopt,
+         "Failed opening the uninstall shortcut " + path + ": " +
+             platform::OsError::from_code(EINVAL).text(),
+         [](const fs::path& shortcut) { ASSERT_EQ(::mkfifo(shortcut.c_str(), 0644), 0); }},
+        {"a link to endless zeros", std::nullopt,
+         "Failed opening the uninstall shortcut " + path + ": " +
+             platform::OsError::from_code(EINVAL).text(),
+         [](const fs::path& shortcut) { fs::create_symlink("/dev/zero", shortcut); }},
+        {"larger than any shortcut", std::nullopt,
+         "Failed reading the uninstall shortcut " + path + ": the shell link is larger than 16 MiB",
+         [](const fs::path& shortcut) {
+             std::ofstream(shortcut).put('L');
+             fs::resize_file(shortcut, shelllink::kMaxShellLinkSize + 1);
+         }},
     };
     for (const ShortcutCase& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(m_install / "Uninstall Velqa Launcher.lnk");
         if (c.shortcut)
             write_shortcut(*c.shortcut);
-        const StepRun run = run_step("2.0.0");
+        if (c.plant)
+            c.plant(m_install / "Uninstall Velqa Launcher.lnk");
+        const Finished run = run_step("2.0.0");
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.failure + "\n");
@@ -384,7 +367,7 @@ TEST_F(UninstallEntryTest, EndsTheTaskBeforeAnyLineForAnUnusableShortcut) {
 TEST_F(UninstallEntryTest, ReadsAShortcutWithoutIsUnicodeLikeAUnicodeOne) {
     write_shortcut(link_with(0, "/x " + kGuid));
     seed_value(kKeyPath, platform::kRegSz, utf16z("1.4.2"));
-    const StepRun run = run_step("2.0.0");
+    const Finished run = run_step("2.0.0");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "launcher GUID: \"" + kGuid + "\"");
 }
@@ -394,7 +377,7 @@ TEST_F(UninstallEntryTest, ShowsTheGuidQuotedAndThePathPlain) {
     const std::string key_path = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + guid;
     write_shortcut_with_arguments("/x " + guid);
     seed_value(key_path, platform::kRegSz, utf16z("1.4.2"));
-    const StepRun run = run_step("2.0.0");
+    const Finished run = run_step("2.0.0");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, lines_before_write(R"("{A\"B\\C} ")", key_path, "1.4.2") +
                            "An existing key has been opened\n"
@@ -404,7 +387,7 @@ TEST_F(UninstallEntryTest, ShowsTheGuidQuotedAndThePathPlain) {
 
 TEST_F(UninstallEntryTest, PassesAnEmptyGuidOn) {
     write_shortcut_with_arguments("/x ");
-    const StepRun run = run_step("2.0.0");
+    const Finished run = run_step("2.0.0");
     EXPECT_EQ(run.out.substr(0, run.out.find('\n', run.out.find('\n') + 1) + 1),
               "launcher GUID: \"\"\nregistry path: "
               "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\\n");
@@ -419,7 +402,7 @@ TEST_F(UninstallEntryTest, KeepsEveryGuidBelowUninstall) {
         write_shortcut_with_arguments("/x " + guid);
         seed_value(prefix + guid, platform::kRegSz, utf16z("1.4.2"));
         const auto before = snapshot(m_root.path());
-        const StepRun run = run_step("2.0.0");
+        const Finished run = run_step("2.0.0");
         EXPECT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(stored_value(prefix + guid), (Stored{platform::kRegSz, utf16z("2.0.0")}));
         for (const std::string& parent :

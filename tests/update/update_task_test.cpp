@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
-#include "support/capture_stdout.h"
+#include "update/recording_lines.h"
+#include "update/system_stand_in.h"
 
 namespace velqa::update {
 namespace {
@@ -23,21 +23,17 @@ class UpdateTask : public ::testing::Test {
         char pattern[] = "/tmp/velqa-task-XXXXXX";
         m_app_data = ::mkdtemp(pattern);
         ::setenv("XDG_DATA_HOME", m_app_data.c_str(), 1);
-        ::setenv("TMPDIR", m_app_data.c_str(), 1);  // the procedure's temporary directory
     }
     void TearDown() override { fs::remove_all(m_app_data); }
 
     // Runs the task to its end; the four values given are such that no update can happen.
     std::vector<std::string> run(OptionMap options) {
-        velqa::testing::CapturedStdout captured;
+        testing::RecordingLines lines;
         boost::asio::io_context context;
-        boost::asio::co_spawn(context, update_task(std::move(options)), boost::asio::detached);
+        boost::asio::co_spawn(context, update_task(std::move(options), m_system, lines),
+                              boost::asio::detached);
         context.run();
-        std::vector<std::string> lines;
-        std::istringstream in(captured.text());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
+        return lines.lines();
     }
 
     static OptionMap texts(std::initializer_list<std::pair<const char*, const char*>> values) {
@@ -51,6 +47,7 @@ class UpdateTask : public ::testing::Test {
     }
 
     fs::path m_app_data;
+    testing::SystemStandIn m_system;
 };
 
 TEST_F(UpdateTask, CleansTheThreeFoldersInOrderThenEndsAtTheFirstMissingValue) {
@@ -94,6 +91,7 @@ TEST_F(UpdateTask, EndsBeforeTheProcedureWhenAValueIsNotText) {
         for (const auto& line : lines)
             EXPECT_FALSE(line.starts_with("Local Path")) << c.name;
     }
+    EXPECT_TRUE(m_system.calls.empty());
 }
 
 TEST_F(UpdateTask, AnEmptyTextCountsAsPresent) {
@@ -105,6 +103,7 @@ TEST_F(UpdateTask, AnEmptyTextCountsAsPresent) {
     ASSERT_GE(lines.size(), 16u);
     EXPECT_EQ(lines[12], "Local Path: \"\"");
     EXPECT_EQ(lines[14], "New Version: \"\"");
+    EXPECT_EQ(m_system.calls, std::vector<std::string>{"stop not a pid"});
 }
 
 }  // namespace

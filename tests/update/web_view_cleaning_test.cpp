@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 
-#include "support/capture_stdout.h"
 #include "text/quoted.h"
+#include "update/recording_lines.h"
 
 namespace velqa::update {
 namespace {
@@ -45,13 +44,9 @@ class WebViewCleaning : public ::testing::Test {
     };
 
     Run run() {
-        velqa::testing::CapturedStdout captured;
-        auto result = remove_web_view_directory(kIdentifier);
-        std::vector<std::string> lines;
-        std::istringstream in(captured.text());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return {std::move(result), std::move(lines)};
+        testing::RecordingLines lines;
+        auto result = remove_web_view_directory(kIdentifier, lines);
+        return {std::move(result), lines.lines()};
     }
 
     fs::path m_root, m_app_data;

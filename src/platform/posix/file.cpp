@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "platform/posix/regular_file.h"
+
 namespace velqa::platform {
 
 bool FileHandleTraits::is_valid(Handle handle) {
@@ -16,10 +18,10 @@ void FileHandleTraits::close(Handle handle) {
 
 namespace {
 
-Expected<File, OsError> open_file(const std::filesystem::path& path, int flags, mode_t mode) {
+Expected<File, OsError> open_file(int folder, const char* name, int flags, mode_t mode) {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+        fd = ::openat(folder, name, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return unexpected(OsError::last());
@@ -28,21 +30,38 @@ Expected<File, OsError> open_file(const std::filesystem::path& path, int flags, 
 
 }  // namespace
 
-Expected<File, OsError> File::open_for_reading(const std::filesystem::path& path) {
-    auto fd = open_file(path, O_RDONLY, 0);
-    if (!fd)
-        return fd;
+namespace posix {
+
+Expected<File, OsError> open_regular_file(int folder, const char* name, int flags) {
+    // Opening a FIFO would otherwise wait for a writer that may never come.
+    auto file = open_file(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | flags, 0);
+    if (!file)
+        return file;
+    const int fd = static_cast<int>(file->native_handle());
     struct stat info {};
-    if (::fstat(static_cast<int>(fd->native_handle()), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0)
+        return unexpected(OsError::last());
+    if (S_ISDIR(info.st_mode))
         return unexpected(OsError::from_code(EISDIR));
-    }
-    return fd;
+    if (!S_ISREG(info.st_mode))
+        return unexpected(OsError::from_code(EINVAL));
+    // Reads of a regular file block as usual whatever the flag says; clear it all the same.
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        return unexpected(OsError::last());
+    return file;
+}
+
+}  // namespace posix
+
+Expected<File, OsError> File::open_for_reading(const std::filesystem::path& path) {
+    return posix::open_regular_file(AT_FDCWD, path.c_str());
 }
 
 Expected<File, OsError> File::create_for_writing(const std::filesystem::path& path,
                                                  NewFileUse use) {
     // The process's umask still applies, as for any new file.
-    return open_file(path, O_WRONLY | O_CREAT | O_TRUNC, use == NewFileUse::Program ? 0777 : 0666);
+    return open_file(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                     use == NewFileUse::Program ? 0777 : 0666);
 }
 
 Expected<void, OsError> File::write_all(std::span<const std::byte> bytes) {
@@ -115,7 +134,9 @@ Expected<void, OsError> create_directory_with_parents(const std::filesystem::pat
     }
     const std::filesystem::path parent = path.parent_path();
     if (!parent.empty() && parent != path) {
-        if (auto made = create_directory_with_parents(parent); !made)
+        // A parent that is there but no folder is left to mkdir, which names the cause: ENOTDIR.
+        auto made = create_directory_with_parents(parent);
+        if (!made && made.error() != OsError::from_code(EEXIST))
             return made;
     }
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)

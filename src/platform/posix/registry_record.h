@@ -19,6 +19,10 @@ struct KeyRecord {
     std::vector<RegistryValue> values;
 };
 
+// Far above what a key holds in practice; a record file larger than this is refused unread, so
+// that a planted file cannot make a reader allocate its size.
+inline constexpr std::size_t kMaxKeyRecordSize = 16 * 1024 * 1024;
+
 std::string serialize_key_record(const KeyRecord& record);
 // Fails with a description when the bytes are no complete record.
 Expected<KeyRecord, OsError> parse_key_record(std::string_view bytes);

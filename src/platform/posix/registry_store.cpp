@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <memory>
+#include <string>
 
 #include "platform/posix/registry_name.h"
+#include "platform/posix/regular_file.h"
 
 namespace velqa::platform::registry_store {
 
@@ -110,7 +112,19 @@ Expected<void, OsError> remove_contents(int folder) {
     return {};
 }
 
-Expected<std::string, OsError> read_whole(File& file) {
+OsError record_too_large() {
+    return OsError::from_description("the registry store's record of this key is larger than " +
+                                     std::to_string(kMaxKeyRecordSize / (1024 * 1024)) + " MiB");
+}
+
+// The record, refused when it is larger than the store ever writes, also when it grows while it
+// is read.
+Expected<std::string, OsError> read_record_bytes(File& file) {
+    const auto size = file.size();
+    if (!size)
+        return unexpected(size.error());
+    if (*size > kMaxKeyRecordSize)
+        return unexpected(record_too_large());
     std::string bytes;
     char chunk[16384];
     for (;;) {
@@ -119,6 +133,8 @@ Expected<std::string, OsError> read_whole(File& file) {
             return unexpected(got.error());
         if (*got == 0)
             return bytes;
+        if (bytes.size() + *got > kMaxKeyRecordSize)
+            return unexpected(record_too_large());
         bytes.append(chunk, *got);
     }
 }
@@ -179,26 +195,31 @@ Expected<void, OsError> check_write_access(const std::filesystem::path& folder) 
 }
 
 Expected<KeyRecord, OsError> read_record(int key, std::string_view fallback_name) {
-    auto fd = open_at(key, kRecordFile, O_RDONLY | O_NOFOLLOW);
-    if (!fd) {
-        if (fd.error().code() == ENOENT)
+    // Anything but a regular file in the record's place (a FIFO that would hold the reader until
+    // someone writes to it, say) is refused.
+    auto file = posix::open_regular_file(key, kRecordFile, O_NOFOLLOW);
+    if (!file) {
+        if (file.error().code() == ENOENT)
             return KeyRecord{std::string(fallback_name), {}};
-        return unexpected(fd.error());
+        return unexpected(file.error());
     }
-    File file = File::adopt(fd->release());
-    auto bytes = read_whole(file);
+    auto bytes = read_record_bytes(*file);
     if (!bytes)
         return unexpected(bytes.error());
     return parse_key_record(*bytes);
 }
 
 Expected<void, OsError> write_record(int key, const KeyRecord& record) {
+    const std::string bytes = serialize_key_record(record);
+    // Readers would refuse it: the old record stays.
+    if (bytes.size() > kMaxKeyRecordSize)
+        return unexpected(record_too_large());
     auto written = [&]() -> Expected<void, OsError> {
         auto fd = open_at(key, kTemporaryRecord, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
         if (!fd)
             return unexpected(fd.error());
         File file = File::adopt(fd->release());
-        if (auto done = file.write_all(serialize_key_record(record)); !done)
+        if (auto done = file.write_all(bytes); !done)
             return done;
         if (auto done = sync(static_cast<int>(file.native_handle())); !done)
             return done;

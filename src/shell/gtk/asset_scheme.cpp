@@ -29,7 +29,10 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
         webkit_uri_scheme_response_new(stream.get(), length));
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
     webkit_uri_scheme_response_set_content_type(response.get(), found->content_type.c_str());
+    // Headers of our own replace every header of the response, the content type's too: it goes
+    // in among them, or scripts of the page see none.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_set_content_type(headers, found->content_type.c_str(), nullptr);
     for (const auto& [name, value] : found->headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
     }

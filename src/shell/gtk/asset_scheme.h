@@ -1,5 +1,6 @@
 // The shell's address scheme on a web context: each request is answered by the asset server,
-// and one it has no file for fails as not found. The scheme counts as secure and CORS-enabled.
+// with its content type and headers, and one it has no file for fails as not found. The scheme
+// counts as secure and CORS-enabled.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "shell/gtk/screen_centre.h"
+
 namespace velqa::shell::gtk {
 namespace {
 
@@ -74,7 +76,7 @@ GtkWindow* create_main_window(const WindowConfig& config, const RgbaIcon& icon) 
     if (config.x && config.y) {
         gtk_window_move(window, logical(*config.x), logical(*config.y));
     } else if (config.center) {
-        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+        move_to_screen_centre(window, logical(config.width), logical(config.height));
     }
     gtk_window_set_decorated(window, config.decorations ? TRUE : FALSE);
     gtk_window_set_keep_above(window, config.always_on_top ? TRUE : FALSE);

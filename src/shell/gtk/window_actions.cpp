@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "shell/gtk/screen_centre.h"
+
 namespace velqa::shell::gtk {
 
 WindowActions::WindowActions(GtkWindow* window, const WindowConfig& config)
@@ -27,21 +29,10 @@ void WindowActions::carry_out(WindowCommand command) {
 }
 
 void WindowActions::center() {
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(m_window));
-    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(m_window));
-    GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface)
-                                  : gdk_display_get_primary_monitor(display);
-    if (!monitor)
-        monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor)
-        return;
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
     int width = 0;
     int height = 0;
     gtk_window_get_size(m_window, &width, &height);
-    gtk_window_move(m_window, area.x + (area.width - width) / 2,
-                    area.y + (area.height - height) / 2);
+    move_to_screen_centre(m_window, width, height);
 }
 
 void WindowActions::start_dragging() {

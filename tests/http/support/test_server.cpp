@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/json.hpp>
@@ -14,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -43,46 +40,6 @@ bool accepts_connections(std::uint16_t port) {
 }
 
 }  // namespace
-
-ChildProcess::~ChildProcess() {
-    if (m_pid <= 0)
-        return;
-    ::kill(m_pid, SIGTERM);
-    int status = 0;
-    ::waitpid(m_pid, &status, 0);
-}
-
-ChildProcess ChildProcess::start(const std::vector<std::string>& arguments,
-                                 std::string* first_line) {
-    int pipe_fds[2] = {-1, -1};
-    if (first_line && ::pipe2(pipe_fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        // A test that dies must not leave its servers running (and holding its output open).
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (first_line)
-            ::dup2(pipe_fds[1], 1);
-        std::vector<char*> argv;
-        for (const auto& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ChildProcess child;
-    child.m_pid = pid;
-    if (first_line) {
-        ::close(pipe_fds[1]);
-        char c;
-        while (::read(pipe_fds[0], &c, 1) == 1 && c != '\n')
-            first_line->push_back(c);
-        ::close(pipe_fds[0]);
-    }
-    return child;
-}
 
 const TestCertificates& test_certificates() {
     static const TestCertificates certificates = [] {
@@ -118,9 +75,14 @@ TestServer::TestServer(Tls tls) : m_tls(tls), m_log(fresh_folder() / "requests.j
              trusted ? certificates.server_certificate() : certificates.untrusted_certificate(),
              "--key", trusted ? certificates.server_key() : certificates.untrusted_key()});
     }
-    std::string line;
-    m_process = ChildProcess::start(arguments, &line);
-    m_port = static_cast<std::uint16_t>(std::stoi(line));
+    // The server prints its port once it listens. Ended with SIGTERM, as a test that dies would
+    // end it.
+    m_process = std::make_unique<ChildProcess>(arguments.front(),
+                                               std::vector(arguments.begin() + 1, arguments.end()),
+                                               ChildOptions{.end_signal = SIGTERM});
+    if (!m_process->wait_for_output("\n"))
+        throw std::runtime_error("the test server named no port");
+    m_port = static_cast<std::uint16_t>(std::stoi(m_process->output()));
 }
 
 std::string TestServer::url(const std::string& path, const std::string& host) const {
@@ -157,7 +119,9 @@ TinyProxy::TinyProxy() : m_port(unused_port()) {
     std::ofstream(config) << "Port " << m_port << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\n"
                           << "Allow 127.0.0.1\nLogLevel Critical\n"
                           << (::geteuid() == 0 ? "User nobody\nGroup nogroup\n" : "");
-    m_process = ChildProcess::start({"tinyproxy", "-d", "-c", config.string()}, nullptr);
+    m_process = std::make_unique<ChildProcess>(
+        "tinyproxy", std::vector<std::string>{"-d", "-c", config.string()},
+        ChildOptions{.end_signal = SIGTERM});
     // Ready once it accepts connections; it prints nothing to wait for.
     for (int attempt = 0; attempt < 500 && !accepts_connections(m_port); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -181,13 +145,6 @@ std::filesystem::path fresh_folder() {
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     return pattern;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream out;
-    out << file.rdbuf();
-    return out.str();
 }
 
 CapturedStdout::CapturedStdout() : m_file(fresh_folder() / "stdout") {

@@ -8,33 +8,18 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/child_process.h"
+#include "support/file_contents.h"
 #include "support/recorded_request.h"
 #include "support/run.h"
 
 namespace velqa::testing {
-
-// A child process, ended and reaped when its owner goes away.
-class ChildProcess {
-  public:
-    ChildProcess() = default;
-    ChildProcess(ChildProcess&& other) noexcept : m_pid(std::exchange(other.m_pid, -1)) {}
-    ChildProcess& operator=(ChildProcess&& other) noexcept {
-        std::swap(m_pid, other.m_pid);
-        return *this;
-    }
-    ~ChildProcess();
-
-    // Starts the program; when `first_line` is given, waits for and returns its first output line.
-    static ChildProcess start(const std::vector<std::string>& arguments, std::string* first_line);
-
-  private:
-    pid_t m_pid = -1;
-};
 
 // The files made by make_certificates.sh, made once per test process in a fresh folder.
 struct TestCertificates {
@@ -65,7 +50,7 @@ class TestServer {
     Tls m_tls;
     std::filesystem::path m_log;
     std::uint16_t m_port = 0;
-    ChildProcess m_process;
+    std::unique_ptr<ChildProcess> m_process;
 };
 
 class TinyProxy {
@@ -75,7 +60,7 @@ class TinyProxy {
 
   private:
     std::uint16_t m_port = 0;
-    ChildProcess m_process;
+    std::unique_ptr<ChildProcess> m_process;
 };
 
 // A loopback port that nothing listens on.
@@ -83,8 +68,6 @@ std::uint16_t unused_port();
 
 // A fresh empty folder under the system's temporary folder.
 std::filesystem::path fresh_folder();
-
-std::string read_file(const std::filesystem::path& path);
 
 // Redirects file descriptor 1 into a file until text() is called.
 class CapturedStdout {

@@ -1,2 +1,0 @@
-// Boost.URL compiled into this build (Debian has no mingw package of it).
-#include <boost/url/src.hpp>
