@@ -43,6 +43,9 @@ case "$target" in
     asset_path)
         python3 "$top/fuzz/table_seeds.py" "$seeds" "$top/tests/assets/serve_asset_test.cpp"
         ;;
+    http_response)
+        python3 "$top/fuzz/table_seeds.py" "$seeds" "$top/tests/http/raw_response_test.cpp"
+        ;;
 esac
 
 export ASAN_OPTIONS=detect_leaks=1

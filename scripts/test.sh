@@ -23,6 +23,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --preset asan -j "$jobs" --label-exclude window
 # Each window test starts its own X server and web view: fewer at once keeps them steady.
 ctest --preset default -j 4 --label-regex window --no-tests=ignore
+# Downloads under an address-space limit, which the sanitizer build cannot run under.
+ctest --preset default --label-regex address-space
 
 # Bounded fuzzing of the readers of outside input, on seed corpora of their fixtures.
 bash scripts/fuzz.sh zip 60
@@ -30,6 +32,7 @@ bash scripts/fuzz.sh shelllink 30
 bash scripts/fuzz.sh url 20
 bash scripts/fuzz.sh command_line 20
 bash scripts/fuzz.sh asset_path 20
+bash scripts/fuzz.sh http_response 30
 
 # The Windows side: the mingw libraries (built once per machine), the cross build, its tests.
 VELQA_JOBS=$jobs bash scripts/test-windows.sh

@@ -1,10 +1,15 @@
 // A response body held whole in one contiguous block. Growth that the allocator refuses is
 // reported, not thrown, so that a body too large for memory becomes a body error instead of
 // ending the process. As a Beast body, an announced Content-Length is reserved once up front.
+//
+// Growth is geometric in every case: when doubling is refused, smaller steps down to an eighth of
+// the block are tried, never a block just large enough, since each move of a block that cannot
+// grow in place copies it whole.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -18,6 +23,12 @@ namespace velqa::http {
 
 class BodyBuffer {
   public:
+    // std::realloc's contract; tests put an allocator of their own in its place.
+    using Reallocate = void* (*)(void* block, std::size_t size);
+
+    BodyBuffer() = default;
+    explicit BodyBuffer(Reallocate reallocate) : m_reallocate(reallocate) {}
+
     // False when the memory cannot be had; the contents are then unchanged.
     bool reserve(std::uint64_t capacity);
     bool append(const void* bytes, std::size_t size);
@@ -26,9 +37,12 @@ class BodyBuffer {
     std::size_t size() const { return m_size; }
 
   private:
+    bool grow(std::size_t needed);
+
     struct Free {
         void operator()(char* data) const;
     };
+    Reallocate m_reallocate = &std::realloc;
     std::unique_ptr<char, Free> m_data;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;

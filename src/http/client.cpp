@@ -1,14 +1,16 @@
 #include "http/client.h"
 
+#include <new>
+
 #include <boost/asio/ssl/context.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/asio/ssl/error.hpp>
 #include <boost/beast/http/empty_body.hpp>
-#include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include "http/basic_credentials.h"
 #include "http/connection.h"
+#include "http/response_error.h"
+#include "http/response_reader.h"
 #include "http/system_trust.h"
 
 namespace velqa::http {
@@ -18,20 +20,47 @@ namespace beast_http = boost::beast::http;
 using boost::system::error_code;
 
 struct Exchange {
-    explicit Exchange(Connection c) : connection(std::move(c)) {
-        parser.body_limit(boost::none);  // the package has no size limit
-    }
+    explicit Exchange(Connection c) : connection(std::move(c)) {}
 
     Connection connection;
-    boost::beast::flat_buffer buffer;
-    beast_http::response_parser<BufferBody> parser;
+    ResponseReader reader;
 };
 
 namespace {
 
 using Request = beast_http::request<beast_http::empty_body>;
 
-constexpr std::size_t kBodyReadSize = 256 * 1024;
+// Larger reads than Beast's own 64 KiB: a big body comes in fewer of them.
+constexpr std::size_t kReadSize = 256 * 1024;
+
+// Reads from the connection until the reader reaches `goal`.
+template <class Stream>
+asio::awaitable<error_code> read_until(Stream& stream, ResponseReader& reader, ReadGoal goal) {
+    if (const error_code error = reader.parse(goal))
+        co_return error;
+    while (!reader.reached(goal)) {
+        auto room = reader.room(kReadSize);
+        if (!room)
+            co_return room.error();
+        auto [read_error, read] = co_await stream.async_read_some(*room, use_error_code);
+        // An error that comes with bytes comes again with the next read.
+        error_code error;
+        if (read > 0) {
+            error = reader.take(read, goal);
+        } else if (read_error == asio::error::eof) {
+            error = reader.take_end();
+        } else if (read_error == asio::ssl::error::stream_truncated && reader.body_runs_to_end()) {
+            // A TLS server may close without a closing alert; when the body runs to the end of
+            // the connection, that end is still the body's end. Elsewhere the body is cut short.
+            error = reader.take_end();
+        } else {
+            error = read_error;
+        }
+        if (error)
+            co_return error;
+    }
+    co_return error_code();
+}
 
 template <class Stream>
 asio::awaitable<error_code> send_and_read_head(Stream& stream, const Request& request,
@@ -39,23 +68,7 @@ asio::awaitable<error_code> send_and_read_head(Stream& stream, const Request& re
     auto [write_error, written] = co_await beast_http::async_write(stream, request, use_error_code);
     if (write_error)
         co_return write_error;
-    auto [read_error, read] = co_await beast_http::async_read_header(
-        stream, exchange.buffer, exchange.parser, use_error_code);
-    co_return read_error;
-}
-
-template <class Stream>
-asio::awaitable<error_code> read_rest(Stream& stream, Exchange& exchange) {
-    // Beast reads as much as the buffer holds: without room, a body comes in 512-byte reads.
-    exchange.buffer.reserve(kBodyReadSize);
-    auto [error, read] =
-        co_await beast_http::async_read(stream, exchange.buffer, exchange.parser, use_error_code);
-    // A TLS server may close without a closing alert; when the body runs to the end of the
-    // connection, that end is still the body's end. Elsewhere the body is cut short.
-    if (error == asio::ssl::error::stream_truncated && exchange.parser.need_eof()) {
-        exchange.parser.put_eof(error);
-    }
-    co_return error;
+    co_return co_await read_until(stream, exchange.reader, ReadGoal::FinalHead);
 }
 
 Request make_request(const url::Url& address, const HeaderList& headers, const url::Url* proxy) {
@@ -91,17 +104,22 @@ Response::~Response() {
 }
 
 unsigned Response::status() const {
-    return m_exchange->parser.get().result_int();
+    return m_exchange->reader.head().result_int();
 }
 
 asio::awaitable<Expected<BodyBuffer, HttpError>> Response::read_body(Response response) {
     Exchange& exchange = *response.m_exchange;
-    const error_code error = co_await std::visit(
-        [&](auto& stream) { return read_rest(stream, exchange); }, exchange.connection);
-    if (error) {
-        co_return unexpected(HttpError(HttpStage::Body, response.m_url.href(), error.message()));
+    error_code error = out_of_memory();  // what a failed allocation leaves
+    try {
+        error = co_await std::visit(
+            [&](auto& stream) { return read_until(stream, exchange.reader, ReadGoal::End); },
+            exchange.connection);
+        if (!error)
+            co_return exchange.reader.release_body();
+    } catch (const std::bad_alloc&) {
+        // Answered below: a handler may not await.
     }
-    co_return exchange.parser.release().body();
+    co_return unexpected(HttpError(HttpStage::Body, response.m_url.href(), error.message()));
 }
 
 Expected<Client, HttpError> Client::create() {
@@ -153,34 +171,47 @@ asio::awaitable<Expected<Response, HttpError>> Client::send_once(url::Url addres
 }
 
 asio::awaitable<Expected<Response, HttpError>> Client::get(std::string address) {
-    auto parsed = url::parse_url(address);
-    if (!parsed) {
-        co_return unexpected(HttpError(HttpStage::Builder, std::nullopt, parsed.error().message));
-    }
-    url::Url current = std::move(*parsed);
-    HeaderList headers;
-    if (auto credentials = basic_credentials(current))
-        headers.emplace_back("Authorization", *credentials);
-
-    for (int redirects = 0;; ++redirects) {
-        auto response = co_await send_once(current, headers);
-        if (!response)
-            co_return response;
-        const auto& head = response->m_exchange->parser.get();
-        const auto location = head.find(beast_http::field::location);
-        auto next = redirect_target(response->status(),
-                                    location == head.end()
-                                        ? std::nullopt
-                                        : std::optional<std::string_view>(location->value()),
-                                    current);
-        if (!next)
-            co_return response;
-        if (redirects == kMaxRedirects) {
-            co_return unexpected(HttpError(HttpStage::Redirect, current.href(), kTooManyRedirects));
+    // What a failed allocation is reported as: the stage it happened in and its address.
+    HttpStage stage = HttpStage::Builder;
+    std::optional<std::string> shown_address;
+    try {
+        auto parsed = url::parse_url(address);
+        if (!parsed) {
+            co_return unexpected(
+                HttpError(HttpStage::Builder, std::nullopt, parsed.error().message));
         }
-        headers = headers_for_redirect(std::move(headers), current, *next);
-        current = std::move(*next);
+        url::Url current = std::move(*parsed);
+        HeaderList headers;
+        if (auto credentials = basic_credentials(current))
+            headers.emplace_back("Authorization", *credentials);
+
+        for (int redirects = 0;; ++redirects) {
+            stage = HttpStage::Request;
+            shown_address = current.href();
+            auto response = co_await send_once(current, headers);
+            if (!response)
+                co_return response;
+            stage = HttpStage::Redirect;
+            const auto& head = response->m_exchange->reader.head();
+            const auto location = head.find(beast_http::field::location);
+            auto next = redirect_target(response->status(),
+                                        location == head.end()
+                                            ? std::nullopt
+                                            : std::optional<std::string_view>(location->value()),
+                                        current);
+            if (!next)
+                co_return response;
+            if (redirects == kMaxRedirects) {
+                co_return unexpected(
+                    HttpError(HttpStage::Redirect, current.href(), kTooManyRedirects));
+            }
+            headers = headers_for_redirect(std::move(headers), current, *next);
+            current = std::move(*next);
+        }
+    } catch (const std::bad_alloc&) {
+        // Answered below: every other way out of the block returns.
     }
+    co_return unexpected(HttpError(stage, std::move(shown_address), out_of_memory().message()));
 }
 
 }  // namespace velqa::http

@@ -1,7 +1,8 @@
 // The HTTP client of the package download: one GET per address, HTTP/1.1, redirects followed
-// inside, proxies as the process's settings name them, no time-outs. The request carries only
-// Accept: */* and Host, plus Basic authorization from credentials in the address, a Referer on
-// redirects and proxy authorization. Every failure is an HttpError naming its stage.
+// inside, interim (1xx) answers dropped, proxies as the process's settings name them, no
+// time-outs. The request carries only Accept: */* and Host, plus Basic authorization from
+// credentials in the address, a Referer on redirects and proxy authorization. Every failure is an
+// HttpError naming its stage, a failed allocation too.
 //
 // Coroutines on Asio: the calls give their thread back while they wait for the network. A
 // Response owns its connection; its body is read once, whole, into memory.
