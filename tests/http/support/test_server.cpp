@@ -1,7 +1,6 @@
 #include "support/test_server.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -145,28 +144,6 @@ std::filesystem::path fresh_folder() {
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     return pattern;
-}
-
-CapturedStdout::CapturedStdout() : m_file(fresh_folder() / "stdout") {
-    std::fflush(stdout);
-    m_saved = ::dup(1);
-    const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ::dup2(fd, 1);
-    ::close(fd);
-}
-
-CapturedStdout::~CapturedStdout() {
-    (void)text();
-}
-
-std::string CapturedStdout::text() {
-    if (m_saved >= 0) {
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    return read_file(m_file);
 }
 
 }  // namespace velqa::testing

@@ -69,16 +69,4 @@ std::uint16_t unused_port();
 // A fresh empty folder under the system's temporary folder.
 std::filesystem::path fresh_folder();
 
-// Redirects file descriptor 1 into a file until text() is called.
-class CapturedStdout {
-  public:
-    CapturedStdout();
-    ~CapturedStdout();
-    std::string text();
-
-  private:
-    int m_saved = -1;
-    std::filesystem::path m_file;
-};
-
 }  // namespace velqa::testing
